@@ -1,0 +1,16 @@
+#include <windows.h>
+
+#include "platform/Platform.h"
+
+namespace platform {
+
+void SetCurrentThreadPriority(ThreadPriority priority) {
+    const int level = priority == ThreadPriority::AboveNormal   ? THREAD_PRIORITY_ABOVE_NORMAL
+                      : priority == ThreadPriority::BelowNormal ? THREAD_PRIORITY_BELOW_NORMAL
+                                                                : THREAD_PRIORITY_NORMAL;
+    SetThreadPriority(GetCurrentThread(), level);
+}
+
+void DebugOutput(const char* text) { OutputDebugStringA(text); }
+
+}  // namespace platform
