@@ -1,0 +1,113 @@
+#include "Decoder/syntax/SeqParameterSet.h"
+
+#include "common/ErrorCodes.h"
+
+namespace decoder {
+namespace {
+
+constexpr uint32_t kMaxLog2Minus4 = 12;
+constexpr uint32_t kChromaFormat444 = 3;
+
+bool HasFidelityRangeFields(int profile_idc) {
+    return profile_idc == kProfileHigh || profile_idc == 110 || profile_idc == 122 || profile_idc == 144;
+}
+
+void ReadFidelityRangeFields(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps) {
+    sps.chroma_format_idc = bits.ReadExpGolombUE();
+    if (sps.chroma_format_idc == kChromaFormat444) bits.SkipBits(1);  // separate_colour_plane_flag
+    const uint32_t bit_depth_luma_minus8 = bits.ReadExpGolombUE();
+    const uint32_t bit_depth_chroma_minus8 = bits.ReadExpGolombUE();
+    sps.deeper_than_8_bits = bit_depth_luma_minus8 != 0 || (bit_depth_chroma_minus8 != 0 && sps.chroma_format_idc != 0);
+    sps.qpprime_y_zero_transform_bypass_flag = bits.ReadFlag();
+    sps.scaling = ReadScalingMatrix(bits, kScalingLists);
+}
+
+// Reads the width of a counter, which is coded less 4.
+bool ReadLog2(BITSTREAM_READER& bits, int& log2) {
+    const uint32_t minus4 = bits.ReadExpGolombUE();
+    if (minus4 > kMaxLog2Minus4) return false;
+    log2 = static_cast<int>(minus4) + 4;
+    return true;
+}
+
+int ReadPicOrderCoding(BITSTREAM_READER& bits, PicOrderCoding& order) {
+    const uint32_t type = bits.ReadExpGolombUE();
+    if (type > 2) return kErrorInvalidPocNumber;
+    order.pic_order_cnt_type = static_cast<int>(type);
+    if (type == 0 && !ReadLog2(bits, order.log2_max_pic_order_cnt_lsb)) return kErrorInvalidSeqParamSet;
+    if (type == 1) {
+        order.delta_pic_order_always_zero_flag = bits.ReadFlag();
+        order.offset_for_non_ref_pic = bits.ReadExpGolombSE();
+        order.offset_for_top_to_bottom_field = bits.ReadExpGolombSE();
+        const uint32_t cycleLength = bits.ReadExpGolombUE();
+        if (cycleLength > PicOrderCoding::kMaxCycleLength) return kErrorInvalidSeqParamSet;
+        order.num_ref_frames_in_pic_order_cnt_cycle = static_cast<int>(cycleLength);
+        for (uint32_t i = 0; i < cycleLength; ++i) order.offset_for_ref_frame[i] = bits.ReadExpGolombSE();
+    }
+    return kSuccessful;
+}
+
+bool ReadFrameSize(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps) {
+    const uint64_t width = uint64_t{bits.ReadExpGolombUE()} + 1;
+    const uint64_t heightInMapUnits = uint64_t{bits.ReadExpGolombUE()} + 1;
+    sps.frame_mbs_only_flag = bits.ReadFlag();
+    sps.mb_adaptive_frame_field_flag = !sps.frame_mbs_only_flag && bits.ReadFlag();
+    const uint64_t height = heightInMapUnits * (sps.frame_mbs_only_flag ? 1 : 2);
+    if (height > kMaxFrameSizeInMbs / width) return false;
+    sps.geometry = {static_cast<int>(width), static_cast<int>(height), sps.chroma_format_idc != 0};
+    return true;
+}
+
+// Reads the offsets at two opposite sides.
+bool ReadCropOffsets(BITSTREAM_READER& bits, int unit, int extent, int& first, int& second) {
+    const int64_t before = int64_t{bits.ReadExpGolombUE()} * unit;
+    const int64_t after = int64_t{bits.ReadExpGolombUE()} * unit;
+    if (before + after >= extent) return false;
+    first = static_cast<int>(before);
+    second = static_cast<int>(after);
+    return true;
+}
+
+bool ReadCropWindow(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps) {
+    const int CropUnitX = sps.geometry.has_chroma ? 2 : 1;
+    const int CropUnitY = CropUnitX * (sps.frame_mbs_only_flag ? 1 : 2);
+    return ReadCropOffsets(bits, CropUnitX, sps.geometry.LumaWidth(), sps.crop.left, sps.crop.right) &&
+           ReadCropOffsets(bits, CropUnitY, sps.geometry.LumaHeight(), sps.crop.top, sps.crop.bottom);
+}
+
+}  // namespace
+
+int ReadSeqParameterSetData(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps) {
+    sps = {};
+    sps.profile_idc = static_cast<int>(bits.ReadBits(8));
+    bits.SkipBits(8);  // The constraint flags.
+    sps.level_idc = static_cast<int>(bits.ReadBits(8));
+    const uint32_t id = bits.ReadExpGolombUE();
+    if (id >= kSpsCount) return kErrorInvalidSeqParamSet;
+    sps.seq_parameter_set_id = static_cast<int>(id);
+    if (HasFidelityRangeFields(sps.profile_idc)) ReadFidelityRangeFields(bits, sps);
+
+    if (!ReadLog2(bits, sps.log2_max_frame_num)) return kErrorInvalidSeqParamSet;
+    if (int error = ReadPicOrderCoding(bits, sps.order)) return error;
+    const uint32_t num_ref_frames = bits.ReadExpGolombUE();
+    if (num_ref_frames > kMaxNumRefFrames) return kErrorInvalidNumRefFrames;
+    sps.num_ref_frames = static_cast<int>(num_ref_frames);
+    sps.gaps_in_frame_num_value_allowed_flag = bits.ReadFlag();
+
+    if (!ReadFrameSize(bits, sps)) return kErrorInvalidSeqParamSet;
+    sps.direct_8x8_inference_flag = bits.ReadFlag();
+    const bool frame_cropping_flag = bits.ReadFlag();
+    if (frame_cropping_flag && !ReadCropWindow(bits, sps)) return kErrorInvalidSeqParamSet;
+    sps.vui_parameters_present_flag = bits.ReadFlag();
+    return bits.Overran() ? kErrorInvalidSeqParamSet : kSuccessful;
+}
+
+int CheckDecodable(const DECODER_SPS_STRUCTURE& sps) {
+    if (sps.chroma_format_idc > 1) return kErrorInvalidChromaFormat;
+    const bool interlacedBaseline = sps.profile_idc == kProfileBaseline && !sps.frame_mbs_only_flag;
+    if (sps.deeper_than_8_bits || sps.qpprime_y_zero_transform_bypass_flag || interlacedBaseline)
+        return kErrorInvalidSeqParamSet;
+    return kSuccessful;
+}
+
+}  // namespace decoder
