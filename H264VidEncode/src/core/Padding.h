@@ -1,0 +1,30 @@
+// Repeats the edge samples of a plane into its margin.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "H264VidEncode/src/dsp/Margins.h"
+
+namespace encoder {
+
+// A plane, or one field of it. `origin` is its first sample inside the margins.
+struct PlaneView {
+    uint8_t* origin = nullptr;
+    ptrdiff_t stride = 0;
+    int width = 0;
+    int height = 0;
+
+    uint8_t* row(int y) const { return origin + y * stride; }
+};
+
+// In samples on each side.
+struct Margin {
+    int x = 0;
+    int y = 0;
+};
+
+// Extends a margin of which `present` is already filled to `target`.
+void pad_plane(const MARGIN_DSP_TABLE& dsp, const PlaneView& plane, Margin present, Margin target);
+
+}  // namespace encoder
