@@ -5,6 +5,14 @@
 
 #include "interfaces/HostObjects.h"
 
+// The codec's identity in capability lists, and the class that the host asks the module for.
+inline constexpr Guid kCodecId = ParseGuid("B1FA8D42-0119-4642-8930-04FD24ED5A50");
+inline constexpr Guid kCodecClassId = ParseGuid("AB83A43B-B417-4294-996A-B85C33CF9127");
+
+// What `ICodec::DecodeFrame` shows when it is given no sample data.
+inline constexpr uint16_t kShowFirstReference = 192;
+inline constexpr uint16_t kShowSecondReference = 768;
+
 struct ICodec : ICMUnknown {
     static constexpr Guid kId = ParseGuid("CB9F835E-FA9F-4593-A9BF-3540622EE010");
 

@@ -22,7 +22,19 @@ enum class CodecOperation_t : uint32_t {
     DecodeAlternate = 8,
 };
 
-enum class BD_BufferStatus_t : uint32_t { None = 0, EndOfStream = 256 };
+enum class BD_BufferStatus_t : uint32_t {
+    None = 0,
+    // Set by the host on compressed input.
+    WholeSample = 1,
+    EndOfStream = 256,
+    // Set by the decoder on compressed input.
+    InputTaken = 1,
+    NeedsInput = 2,
+    InputRefused = 4,  // no room: take pictures out first, then offer it again
+    // Set by the decoder on uncompressed output.
+    PictureReady = 8,
+    NoPicture = 64,
+};
 
 enum class DF_ColorSpace_t : uint32_t { Luma = 1, Rgb = 2, YCbCr601 = 4, YCbCr709 = 8 };
 
