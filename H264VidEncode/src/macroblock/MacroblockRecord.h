@@ -40,6 +40,10 @@ using PerList = std::array<T, 2>;
 // Vectors and indices are always in the macroblock's own frame or field units.
 struct MACROBLOCK_RECORD {
     bool is_intra() const { return is_intra_type(mb_type); }
+    void clear_motion(int list) {
+        ref_idx[list].fill(kNoReference);
+        mv[list] = mvd[list] = {};
+    }
 
     uint8_t mb_type = 0;
     std::array<uint8_t, 4> sub_mb_type{};  // Tables 7-17 and 7-18; set for the 8x8 types only.

@@ -67,7 +67,7 @@ PartitionList partitions_of(const MACROBLOCK_RECORD& mb, SliceType slice_type, b
     for (int quadrant = 0; quadrant < 4; ++quadrant) {
         Partitioning type = b_slice ? kBSubTypes[mb.sub_mb_type[quadrant]] : kPSubTypes[mb.sub_mb_type[quadrant]];
         if (!split_8x8) type.size = k8x8;
-        append(list, type, 4 * quadrant, blocks_in(k8x8) / blocks_in(type.size));
+        append(list, type, 4 * quadrant, parts_in(k8x8, type.size));
     }
     return list;
 }

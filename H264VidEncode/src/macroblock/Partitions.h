@@ -44,6 +44,8 @@ uint8_t b_mb_type(BlockSize size, PredictionMode first, PredictionMode second);
 uint8_t b_sub_mb_type(BlockSize size, PredictionMode mode);
 
 constexpr int blocks_in(BlockSize size) { return kBlockWidth[size] * kBlockHeight[size] / 16; }
+constexpr bool is_sub_partition(BlockSize size) { return blocks_in(size) < blocks_in(k8x8); }
+constexpr int parts_in(BlockSize whole, BlockSize part) { return blocks_in(whole) / blocks_in(part); }
 
 // How far apart the first blocks of consecutive partitions of one size are numbered.
 inline constexpr PerBlockSize<uint8_t> kPartitionStep = {16, 4, 8, 4, 1, 2, 1};

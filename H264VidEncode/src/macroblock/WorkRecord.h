@@ -36,6 +36,7 @@ struct MbQuantiser {
     int qp = 0;
     int chroma_qp = 0;  // QPc
     int lambda = 0;
+    int max_level = 0;  // The largest magnitude that the slice's entropy coder can write.
     // Of the quantiser index, which may be coarser than `qp`.
     const QUANT_SET* quant_set = nullptr;
     const QUANT_SET* quant_set_chroma = nullptr;
@@ -73,6 +74,8 @@ struct MB_WORK_RECORD {
     NeighbourBlock left(int block = 0) const { return at((*blk_neighbours)[block].a); }
     NeighbourBlock above(int block = 0) const { return at((*blk_neighbours)[block].b); }
 
+    const REF_LIST_ENTRY& reference(int list, int ref_idx) const { return references->lists[list][ref_idx]; }
+    MbPosition position() const { return {mb_pix_x / kMbSize, mb_pix_y / kMbSize}; }
     bool field_scan() const { return is_field(field_parity); }
     bool has_tool(CodingTool tool) const { return (tool_mask & tool) != 0; }
 
@@ -96,7 +99,7 @@ struct MB_WORK_RECORD {
 
     // What it may be predicted from.
     IntraAvailability intra;
-    PerList<const REF_LIST_ENTRY*> references{};
+    const RefListSet* references = nullptr;
     PerList<int> ref_cmax{};    // The largest ref_idx of each list.
     VectorRange search_window;  // In whole samples.
     VectorRange vector_limits;  // Of the level, in quarter samples.

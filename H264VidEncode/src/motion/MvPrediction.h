@@ -96,6 +96,10 @@ inline MotionVector partition_predictor(const MotionCache& cache, BlockSize size
     return mv_pred(cache, size, block, ref_idx);
 }
 
+constexpr MotionVector mv_difference(MotionVector mv, MotionVector predictor) {
+    return {static_cast<int16_t>(mv.x - predictor.x), static_cast<int16_t>(mv.y - predictor.y)};
+}
+
 // The vector of P_Skip.
 inline MotionVector mv_pred_skip(const MotionCache& list0) {
     for (const int entry : {MotionCache::kLeft, MotionCache::kAbove}) {

@@ -1,0 +1,111 @@
+#include "H264VidEncode/src/macroblock/Residual.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace encoder {
+namespace {
+
+constexpr int kIndispensable = 100;
+constexpr int kChromaAcThreshold = 7;
+
+// By the number of zeros before a level of magnitude 1.
+constexpr std::array<uint8_t, 64> COEFF_RUN_COST_4X4 = {3, 2, 2, 1, 1, 1};
+constexpr std::array<uint8_t, 64> COEFF_RUN_COST_8X8 = {3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2,
+                                                        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+constexpr ptrdiff_t quarter_offset(int quarter, ptrdiff_t stride) { return quarter / 2 * 4 * stride + quarter % 2 * 4; }
+
+void reconstruct_chroma_plane(MB_WORK_RECORD& work, int plane, ChromaResidual& residual) {
+    const TRANSFORM_DSP_TABLE& transform = work.dsp->transform;
+    const int row = work.quantiser.chroma_qp % 6, shift = work.quantiser.chroma_qp / 6;
+    const ptrdiff_t stride = work.recon.chroma_stride;
+    dequant_chroma_dc(work.levels(kChromaDcBlock + plane), residual.blocks.data(), row, shift);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const int16_t* levels = &residual.blocks[16 * quarter];
+        uint8_t* samples = work.recon.chroma[plane] + quarter_offset(quarter, stride);
+        if (residual.block_bits >> (kChromaAcBlock + 4 * plane + quarter) & 1)
+            transform.dequant_idct4x4_add(levels, samples, stride, row, shift);
+        else
+            transform.idct4x4_dc_add(levels[0], samples, stride);
+    }
+}
+
+}  // namespace
+
+void limit_levels(const MB_WORK_RECORD& work, std::span<int16_t> levels) {
+    const auto limit = static_cast<int16_t>(work.quantiser.max_level);
+    for (int16_t& level : levels) level = std::clamp<int16_t>(level, -limit, limit);
+}
+
+int block_cost(std::span<const int16_t> levels) {
+    const auto& run_cost = levels.size() == 64 ? COEFF_RUN_COST_8X8 : COEFF_RUN_COST_4X4;
+    int cost = 0, run = 0;
+    for (const int level : levels) {
+        if (std::abs(level) > 1) return cost + kIndispensable;
+        if (level != 0) cost += run_cost[run];
+        run = level != 0 ? 0 : run + 1;
+    }
+    return cost;
+}
+
+ChromaResidual encode_chroma_plane_residual(MB_WORK_RECORD& work, int plane, const QuantFactors<16>& factors) {
+    const EncoderDspTables& dsp = *work.dsp;
+    Coefficients<64> difference;
+    dsp.pixel.pixel_diff_8x8(work.src_chroma[plane].data(), kChromaMbSize, work.recon.chroma[plane],
+                             work.recon.chroma_stride, difference.data());
+
+    ChromaResidual residual;
+    int16_t* dc = work.levels(kChromaDcBlock + plane);
+    int ac_cost = 0;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        int16_t* coefficients = &residual.blocks[16 * quarter];
+        dsp.transform.forward_transform_4x4(&difference[quarter_offset(quarter, kChromaMbSize)], kChromaMbSize,
+                                            coefficients);
+        dc[quarter] = coefficients[0];
+        if (!dsp.quant.quant_4x4(coefficients, 1, factors.mf.data(), factors.f.data())) continue;
+        const int block = kChromaAcBlock + 4 * plane + quarter;
+        dsp.quant.scan_4x4_ac[work.field_scan()](coefficients, work.levels(block));
+        ac_cost += block_cost({work.levels(block) + 1, 15});
+        residual.block_bits |= 1U << block;
+    }
+    residual.ac_is_negligible = ac_cost < kChromaAcThreshold;
+
+    // The Hadamard transform doubles the gain, and so the step.
+    hadamard_2x2(dc);
+    if (dsp.quant.quant_chroma_dc(dc, factors.mf[0] >> 1, factors.f[0] * 2)) {
+        limit_levels(work, {dc, 4});
+        residual.block_bits |= 1U << (kChromaDcBlock + plane);
+    }
+    return residual;
+}
+
+uint32_t encode_chroma_residual(MB_WORK_RECORD& work) {
+    const bool intra = work.cur_mb->is_intra();
+    const QUANT_SET& set = *work.quantiser.quant_set_chroma;
+    uint32_t mask = 0;
+    for (int plane = 0; plane < 2; ++plane) {
+        ChromaResidual residual = encode_chroma_plane_residual(work, plane, intra ? set.intra4x4 : set.inter4x4);
+        if (!intra && residual.ac_is_negligible) residual.block_bits &= ~kChromaAcBits;
+        if (residual.block_bits != 0) reconstruct_chroma_plane(work, plane, residual);
+        mask |= residual.block_bits;
+    }
+    return mask;
+}
+
+void set_coded_blocks(MACROBLOCK_RECORD& mb, uint32_t nonzero_block_mask) {
+    mb.mb_coded = true;
+    mb.nonzero_block_mask = nonzero_block_mask;
+    mb.cbp_luma = 0;
+    for (int quadrant = 0; quadrant < 4; ++quadrant)
+        mb.cbp_luma |= ((nonzero_block_mask & luma_block_bits<8>(4 * quadrant)) != 0) << quadrant;
+    if (mb.mb_type == kMbI16x16 && mb.cbp_luma != 0) mb.cbp_luma = 0xF;
+    mb.cbp_chroma = nonzero_block_mask & kChromaAcBits ? 2 : nonzero_block_mask & kChromaDcBits ? 1 : 0;
+}
+
+void copy_luma(uint8_t* dst, ptrdiff_t dst_stride, const LumaSamples& samples) {
+    for (int y = 0; y < kMbSize; ++y) std::memcpy(dst + y * dst_stride, &samples[y * kMbSize], kMbSize);
+}
+
+}  // namespace encoder
