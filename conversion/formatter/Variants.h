@@ -20,7 +20,9 @@ using SettingsCheck = FormatResult (*)(const FormatterInfo_t&);
 
 // ---- Input
 
-// An even number of pixels of one raster line. A long line arrives in several runs, each starting at a multiple of 16.
+inline constexpr int kMaxRunPixels = 1920;
+
+// An even number of pixels of one raster line. A line of more than kMaxRunPixels arrives in several runs.
 struct SourceRun {
     ConstRasterRow start;
     int pixels;
@@ -81,7 +83,9 @@ struct PlaneLine {
     const Sample* cr[2];
     int chromaStep;  // samples from one pair's Cb to the next pair's: 2 in an interleaved plane
     int pixels;
-    bool secondField;  // of 4:2:0 planes
+    bool secondField;                // of 4:2:0 planes
+    bool progressiveChroma = false;  // of 4:2:0 planes: their rows belong to the frame
+    int divisor = 1;                 // of `pixels`, one in so many is written
 
     bool HasOneChromaRow() const { return cb[0] == cb[1]; }
 };
@@ -98,13 +102,18 @@ enum class Rows422 {
 
 template <typename Sample>
 struct LineOutputPath {
+    bool Converts() const { return write420 != nullptr; }
+
+    bool takesOthersAs420 = false;  // instead of refusing a `chromaFormat` that is neither 4:2:2 nor 4:2:0
+
     SettingsCheck check = nullptr;
     WriteRow<Sample> write422 = nullptr;
     WriteRow<Sample> write420 = nullptr;
     Rows422 rows422 = Rows422::Field;
     bool readsStripFlags = true;      // false: every call is a whole field
     bool checksStructure420 = false;  // refuses an unknown `pictureStructure` even where it plays no part
-    bool reduces = false;             // serves half and quarter resolution; the row function then skips pixels itself
+    bool wholeGroups = false;         // the planes and the lines end with the last whole group of 16 pixels
+    bool reduces = false;             // serves half and quarter resolution
 };
 
 // One row of a macroblock: 16, 8 or 4 pixels of levels, by the resolution.

@@ -1,0 +1,44 @@
+// The RGB input classes as data.
+#pragma once
+
+#include "conversion/formatter/Variants.h"
+#include "conversion/formatter/rgb/RgbInputRows.h"
+#include "conversion/formatter/rgb/RgbSettings.h"
+
+namespace conversion {
+
+template <RgbLayout kLayout, auto kRead>
+constexpr InputVariant MakeRgbInput(SettingsCheck check, bool limitsByteChroma) {
+    constexpr bool kIs10_6 = kLayout == RgbLayout::Rgb10_6;
+    using enum BlockInputPath::SixBlocks;
+    return {.shape = ShapeOf(kLayout),
+            .lines = {.check = check,
+                      .tenBits = Reader<kRead, kLayout, RowPurpose::BytePlanes>,
+                      .atDepth = Reader<kRead, kLayout, RowPurpose::WordPlanes>,
+                      .limitsByteChroma = limitsByteChroma},
+            .blocks = {.check = check,
+                       .atDepth = Reader<kRead, kLayout, RowPurpose::Blocks>,
+                       .alwaysShifts = kIs10_6,
+                       .sixBlocks = kIs10_6 ? CbThenCr : CrThenCb}};
+}
+
+template <RgbLayout kLayout>
+inline constexpr InputVariant kPlainRgbInput = MakeRgbInput<kLayout, ReadPlainRgbRow>(RefuseOrderWithoutAlpha, true);
+
+template <RgbLayout kLayout>
+inline constexpr InputVariant kVectorRgbInput = MakeRgbInput<kLayout, ReadVectorRgbRow>(RequireAlphaOrder,
+                                                                                        kLayout != RgbLayout::Rgb8);
+
+template <RgbLayout kLayout,
+          FormatResult kMismatch = kLayout == RgbLayout::Rgb2_14 ? kFormatUnsupported : kFormatBadPixelForm>
+inline constexpr RgbCodecInputVariant kPlainChannelInput{.shape = ShapeOf(kLayout),
+                                                         .check = RequireMatchingPixelForm<kMismatch>,
+                                                         .atDepth = Reader<ReadPlainChannels, kLayout>};
+
+template <RgbLayout kLayout>
+inline constexpr RgbCodecInputVariant kVectorChannelInput{.shape = ShapeOf(kLayout),
+                                                          .check = RequireKnownOrder,
+                                                          .atDepth = Reader<ReadVectorChannels, kLayout>,
+                                                          .alwaysTenBits = true};
+
+}  // namespace conversion
