@@ -14,8 +14,6 @@ void release_held_bytes(CABAC_ENCODER& cabac, uint32_t carry) {
     cabac.first_byte_flag = false;
 }
 
-int context_of_bin(std::span<const int> contexts, size_t bin) { return contexts[std::min(bin, contexts.size() - 1)]; }
-
 }  // namespace
 
 void cabac_init_contexts(CABAC_ENCODER& cabac, SliceType slice_type, int slice_qp, int cabac_init_idc) {
@@ -85,13 +83,13 @@ void cabac_encode_ones(CABAC_ENCODER& cabac, int ctxIdx, int count) {
     for (int i = 0; i < count; ++i) cabac_encode_decision(cabac, ctxIdx, true);
 }
 
-void cabac_encode_bins(CABAC_ENCODER& cabac, std::span<const int> contexts, int count) {
-    for (int i = 0; i < count; ++i) cabac_encode_decision(cabac, context_of_bin(contexts, i), true);
+void cabac_encode_bins(CABAC_ENCODER& cabac, const BinContexts& contexts, int count) {
+    for (int i = 0; i < count; ++i) cabac_encode_decision(cabac, contexts.of_bin(i), true);
 }
 
-void cabac_encode_bin_string(CABAC_ENCODER& cabac, std::span<const int> contexts, uint32_t bins, int count) {
+void cabac_encode_bin_string(CABAC_ENCODER& cabac, const BinContexts& contexts, uint32_t bins, int count) {
     for (int i = 0; i < count; ++i) {
-        cabac_encode_decision(cabac, context_of_bin(contexts, i), (bins >> (count - 1 - i) & 1) != 0);
+        cabac_encode_decision(cabac, contexts.of_bin(i), (bins >> (count - 1 - i) & 1) != 0);
     }
 }
 

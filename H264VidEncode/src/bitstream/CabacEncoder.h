@@ -5,6 +5,7 @@
 // value: a copy taken before some bins, copied back, takes them out of the stream again.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -105,11 +106,19 @@ void cabac_encode_terminate(CABAC_ENCODER& cabac, bool bin);
 // `count` bins of 1 in one context.
 void cabac_encode_ones(CABAC_ENCODER& cabac, int ctxIdx, int count);
 
-// `count` bins of 1, each in the next context of the list. The last context serves all further bins.
-void cabac_encode_bins(CABAC_ENCODER& cabac, std::span<const int> contexts, int count);
+// The contexts of the bins of one syntax element. The last increment serves all further bins.
+struct BinContexts {
+    int ctxIdxOffset;
+    std::span<const int> ctxIdxInc;
 
-// The `count` low bits of `bins`, most significant first, with the contexts taken in the same way.
-void cabac_encode_bin_string(CABAC_ENCODER& cabac, std::span<const int> contexts, uint32_t bins, int count);
+    int of_bin(size_t bin) const { return ctxIdxOffset + ctxIdxInc[std::min(bin, ctxIdxInc.size() - 1)]; }
+};
+
+// `count` bins of 1.
+void cabac_encode_bins(CABAC_ENCODER& cabac, const BinContexts& contexts, int count);
+
+// The `count` low bits of `bins`, most significant first.
+void cabac_encode_bin_string(CABAC_ENCODER& cabac, const BinContexts& contexts, uint32_t bins, int count);
 
 // The k-th order Exp-Golomb suffix of a UEGk binarisation (H.264 9.3.2.3).
 void cabac_encode_eg_bypass(CABAC_ENCODER& cabac, int k, uint32_t value);

@@ -39,7 +39,6 @@ inline constexpr int kMaxMmcoCommands = 16;
 struct PictureMarking {
     ReferenceKind kind = ReferenceKind::NonReference;
     PictureStructure structure = PictureStructure::Frame;
-    bool second_field = false;
     FrameNumbering numbering;
 
     bool long_term_reference_flag = false;               // of an IDR picture

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "H264VidEncode/src/core/PictureTypes.h"
 #include "H264VidEncode/src/dsp/Margins.h"
 
 namespace encoder {
@@ -17,6 +18,11 @@ struct PlaneView {
 
     uint8_t* row(int y) const { return origin + y * stride; }
 };
+
+// The frame itself, or one of its fields.
+inline PlaneView part_of(const PlaneView& frame, PictureStructure part) {
+    return {frame.row(first_row(part)), frame.stride * row_step(part), frame.width, frame.height / row_step(part)};
+}
 
 // In samples on each side.
 struct Margin {

@@ -64,4 +64,16 @@ struct FramePlanes {
 
 using SOURCE_PICTURE = FramePlanes<const uint8_t>;
 
+constexpr FramePlanes<const uint8_t> read_only(const FramePlanes<uint8_t>& frame) {
+    return {frame.luma_width,
+            frame.luma_height,
+            frame.luma_stride,
+            frame.chroma_width,
+            frame.chroma_height,
+            frame.chroma_stride,
+            frame.y,
+            frame.cb,
+            frame.cr};
+}
+
 }  // namespace encoder

@@ -35,7 +35,8 @@ struct REF_FRAME_STORE {
     uint8_t state = 0;  // 0 when the store is free
     int32_t top_poc = 0;
     int32_t bottom_poc = 0;
-    int frame_number = 0;  // frame_num while short-term, LongTermFrameIdx once long-term
+    int frame_number = 0;
+    int long_term_frame_idx = 0;  // once a field is long-term
     bool coded_as_fields = false;
     uint8_t picture_id = 0;      // 0..31, different in every store in use
     uint32_t coding_number = 0;  // grows from picture to picture

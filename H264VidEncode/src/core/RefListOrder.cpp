@@ -45,7 +45,7 @@ void append_in_order(WorkingList& list, Stores stores, PictureStructure current,
 }
 
 Rank long_term_rank(const REF_FRAME_STORE& store, PictureStructure part) {
-    return store.is_long_term(part) ? Rank{store.frame_number} : std::nullopt;
+    return store.is_long_term(part) ? Rank{store.long_term_frame_idx} : std::nullopt;
 }
 
 WorkingList build_list_p(Stores stores, FrameNumbering current, PictureStructure structure) {

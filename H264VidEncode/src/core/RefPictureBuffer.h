@@ -30,6 +30,9 @@ public:
     // A plane of the frame form, or one field of a plane of the field form.
     PlaneView plane(PlaneIndex index, PictureStructure structure) const;
 
+    // A part of the frame in the form in which it was reconstructed.
+    PlaneView reconstructed(PlaneIndex index, PictureStructure part, bool coded_as_fields) const;
+
     // Both fields of the form in which a picture of this structure is reconstructed.
     FramePlanes<uint8_t> whole_frame(PictureStructure structure) const;
 

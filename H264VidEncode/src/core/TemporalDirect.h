@@ -50,7 +50,6 @@ void load_colocated_mb(const PICTURE_CODER& coder, MbPosition position, PictureS
 bool colocated_mb_is_intra(const PICTURE_CODER& coder, MbPosition position);
 
 // Keeps the motion of a finished macroblock for the pictures that will refer to this one.
-void store_mb_motion(PICTURE_CODER& coder, MbPosition position, PictureStructure structure,
-                     const MACROBLOCK_RECORD& mb);
+void store_mb_motion(PICTURE_CODER& coder, MbPosition position, const MACROBLOCK_RECORD& mb);
 
 }  // namespace encoder

@@ -21,6 +21,8 @@ EncoderDspTables make_tables(size_t level) {
         .intra = init_intra_functions(mask),
         .activity = init_activity_functions(mask),
         .margins = init_margin_functions(mask),
+        .half_sample = init_half_sample_functions(mask),
+        .deblock = init_deblock_functions(mask),
     };
 }
 

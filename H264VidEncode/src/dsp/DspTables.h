@@ -3,6 +3,8 @@
 
 #include "H264VidEncode/src/dsp/Activity.h"
 #include "H264VidEncode/src/dsp/CpuMask.h"
+#include "H264VidEncode/src/dsp/Deblock.h"
+#include "H264VidEncode/src/dsp/HalfSample.h"
 #include "H264VidEncode/src/dsp/Intra.h"
 #include "H264VidEncode/src/dsp/Margins.h"
 #include "H264VidEncode/src/dsp/MotionComp.h"
@@ -21,6 +23,8 @@ struct EncoderDspTables {
     INTRA_DSP_TABLE intra;
     ACTIVITY_DSP_TABLE activity;
     MARGIN_DSP_TABLE margins;
+    HALF_SAMPLE_DSP_TABLE half_sample;
+    DEBLOCK_DSP_TABLE deblock;
 };
 
 // The tables are constant and live as long as the process, so instances with different masks never disturb each other.
