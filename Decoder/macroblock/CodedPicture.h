@@ -16,6 +16,7 @@ enum MbStructure : uint8_t { kFrameMb = 0, kTopFieldMb = 1, kBottomFieldMb = 2 }
 
 inline constexpr int kMbSize = 16;
 inline constexpr int kChromaMbSize = 8;
+inline constexpr uint8_t kMidGrey = 128;
 
 struct CodedPicture {
     int PicWidthInMbs = 0;

@@ -4,11 +4,19 @@
 
 #include <cstdint>
 
-#include "Decoder/macroblock/Records.h"
+#include "Decoder/macroblock/Macroblock.h"
 
 namespace decoder {
 
 inline constexpr int kNeighbourSlots = 19;
+
+// `mb_kind` of a P_Skip frame macroblock with a zero vector. B_Direct_16x16 has no kind of its own here.
+inline constexpr uint16_t kNativeStillPSkip = kMbPSkip | kMbPInter;
+
+// I_PCM samples lie in `coeffs`, 16 to a block: luma in the luma blocks, chroma in the chroma AC blocks.
+constexpr int NativePcmBlock(int sample) {
+    return sample < kPcmLumaBytes ? sample / 16 : kFirstChromaAcBlock + (sample - kPcmLumaBytes) / 16;
+}
 
 struct DECODER_MB_STRUCTURE {
     int32_t next_mb_addr;  // Record index of the slice's next macroblock, -1 after its last.
@@ -37,8 +45,7 @@ struct DECODER_MB_STRUCTURE {
     uint16_t intra_avail_topright;
     uint16_t intra_avail_topleft;
     const DECODER_MB_STRUCTURE* neighbours[kNeighbourSlots];
-    // Boundary strengths. Without MBAFF, `bs_horizontal` holds four per edge, for the horizontal and then the vertical
-    // edges. With MBAFF there is one per sample: see `NativeStrengths.cpp`.
+    // Boundary strengths, edge by edge from the macroblock's border inwards: 4 per edge, or 16 in an MBAFF frame.
     uint8_t bs_horizontal[64];
     uint8_t bs_vertical[64];
     int8_t ref_idx[2][16];
@@ -46,7 +53,7 @@ struct DECODER_MB_STRUCTURE {
     uint8_t intra_pred_modes[16];
     int16_t implicit_weight[16];
     uint8_t padding[8];
-    int16_t coeffs[27][16];
+    int16_t coeffs[kCoefficientBlocks][16];
 };
 static_assert(sizeof(DECODER_MB_STRUCTURE) == 1440);
 

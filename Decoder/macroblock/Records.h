@@ -28,8 +28,8 @@ inline constexpr unsigned kIntraNxNKinds = kMbIntra4x4 | kMbIntra8x8;
 inline constexpr unsigned kIntraKinds = kIntraNxNKinds | kMbIntra16x16 | kMbPcm;
 inline constexpr unsigned kCodedKinds = kIntraKinds | kMbPInter | kMbBInter | kMbBDirect;
 
-// The areas of a macroblock within which motion is known to be uniform. Quadrants may be divided further.
-enum class Partitioning : uint8_t { Whole, Rows16x8, Columns8x16, Quadrants };
+// The areas of a macroblock within which motion is known to be uniform.
+enum class Partitioning : uint8_t { Whole, Rows16x8, Columns8x16, Quadrants, Blocks4x4 };
 
 // In quarter samples of the macroblock's own frame or field.
 struct alignas(4) MotionVector {
@@ -86,8 +86,7 @@ struct alignas(2) MvdMagnitude {
 
 // Private to a slice, and needed only until the macroblock row below has been parsed.
 struct alignas(16) DECODER_MB_CONTEXT {
-    uint8_t total_coeff[16];
-    uint8_t chroma_total_coeff[2][4];
+    uint8_t total_coeff[24];  // Luma, Cb, Cr. CABAC only tells zero from the rest.
     int8_t ref_idx[2][4];
     MbKind mb_kind;
     uint8_t coded_block_pattern;
@@ -96,7 +95,8 @@ struct alignas(16) DECODER_MB_CONTEXT {
     uint8_t intra_chroma_pred_mode;
     bool transform_size_8x8_flag;
     bool mb_field_decoding_flag;
-    int8_t intra_pred_modes[16];  // Intra_4x4 and Intra_8x8 only.
+    std::array<int8_t, 4> right_intra_modes;  // Of the last column and the last row of blocks.
+    std::array<int8_t, 4> bottom_intra_modes;
     MvdMagnitude mvd[2][16];      // CABAC only.
 };
 

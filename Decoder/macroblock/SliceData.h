@@ -18,7 +18,7 @@ struct SliceResult {
 // `bits` stands just behind the slice header. `neighbour_buffer` is scratch of `NeighbourBufferSize` records.
 //
 // A damaged macroblock ends an I slice with its error code; in P and B slices it becomes a skipped one. Running out of
-// data ends any slice with an error. Different slices of one picture may be decoded at the same time.
+// data, or into a macroblock that another slice has covered, ends any slice with an error.
 SliceResult DecodeSliceData(const SliceParameters& slice, const BITSTREAM_READER& bits,
                             std::span<DECODER_MB_CONTEXT> neighbour_buffer);
 

@@ -74,6 +74,7 @@ struct SliceParameters {
     int slice_index = 0;
     int first_mb_in_slice = 0;                 // As in the header: it counts pairs in an MBAFF frame.
     const uint8_t* slice_group_map = nullptr;  // Group by macroblock address; null without slice groups.
+    bool concurrent = false;                   // Other slices of the picture may be in progress on other threads.
 
     bool entropy_coding_mode_flag = false;
     int cabac_init_idc = 0;

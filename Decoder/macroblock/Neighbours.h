@@ -1,0 +1,111 @@
+// The macroblocks around the current one (H.264 6.4.11, 6.4.12).
+//
+// A neighbour that is not available is a stand-in record whose values make the context rules come out right, so most
+// readers need no test for it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "Decoder/macroblock/SliceParameters.h"
+
+namespace decoder {
+
+inline constexpr int8_t kRefUnused = -1;
+inline constexpr int8_t kRefUnavailable = -2;
+inline constexpr int8_t kIntraModeUnavailable = -1;
+inline constexpr uint8_t kTotalCoeffUnavailable = 64;
+
+struct NeighbourMb {
+    const DECODER_MB_CONTEXT* context;
+    const DECODER_MB_MOTION_STRUCTURE* motion;
+
+    const DECODER_MB_CONTEXT* operator->() const { return context; }
+    bool IsAvailable() const { return context->mb_kind != kMbUnavailable; }
+};
+
+// A row of 4x4 blocks in a neighbour.
+struct NeighbourRow {
+    NeighbourMb mb;
+    int row;
+};
+
+// A row of 4x4 blocks in a macroblock pair.
+struct PairRow {
+    uint8_t bottom_mb;
+    uint8_t row;
+};
+
+// For each row of blocks of the current macroblock, where the sample left of its first line and the sample above that
+// one lie in the pair on the left. The first diagonal lies in `Neighbours::above_left`.
+struct LeftGeometry {
+    std::array<PairRow, 4> beside;
+    std::array<PairRow, 4> diagonal;
+};
+
+struct Neighbours {
+    std::array<NeighbourMb, 2> left_pair;  // Without MBAFF only the first is used.
+    NeighbourMb above;
+    NeighbourMb above_right;
+    NeighbourMb above_left;
+    LeftGeometry geometry;
+
+    NeighbourRow Beside(int y) const { return {left_pair[geometry.beside[y].bottom_mb], geometry.beside[y].row}; }
+    NeighbourRow Diagonal(int y) const {
+        const PairRow place = geometry.diagonal[y];
+        return {y == 0 ? above_left : left_pair[place.bottom_mb], place.row};
+    }
+    // mbAddrA of 6.4.11.1.
+    NeighbourMb Left() const { return Beside(0).mb; }
+};
+
+// Finds the records of a slice's macroblocks. Only those of the same slice are available, and which these are follows
+// from the addresses alone, so no record that another thread may be writing is ever looked at.
+class NeighbourFinder {
+public:
+    NeighbourFinder(const SliceParameters& slice, std::span<DECODER_MB_CONTEXT> neighbour_buffer);
+
+    DECODER_MB_CONTEXT* Context(int x, int y) const { return contexts_ + (y & rowMask_) * width_ + x; }
+    DECODER_MB_MOTION_STRUCTURE* Motion(int x, int y) const { return motion_ + y * width_ + x; }
+
+    // Whether the slice has passed the macroblock in column `x` of `row`, or with MBAFF the pair there.
+    bool InSlice(int x, int row) const {
+        const int address = row * width_ + x;
+        return x >= 0 && x < width_ && address >= firstAddress_ && (!groups_ || groups_[address] == group_);
+    }
+
+    // Without MBAFF.
+    void SetupNeighbours(int x, int y, Neighbours& neighbours) const {
+        neighbours.left_pair[0] = Find(x - 1, y);
+        neighbours.above = Find(x, y - 1);
+        neighbours.above_right = Find(x + 1, y - 1);
+        neighbours.above_left = Find(x - 1, y - 1);
+        neighbours.geometry = kPlainGeometry;
+    }
+
+    // For the top or bottom macroblock of a frame or field pair.
+    void SetupNeighboursMbaff(int x, int y, bool field, Neighbours& neighbours) const;
+
+    // With MBAFF: the top and bottom macroblock of a pair.
+    std::array<NeighbourMb, 2> FindPair(int x, int pairRow) const;
+
+private:
+    static constexpr LeftGeometry kPlainGeometry = {{{{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
+                                                    {{{0, 3}, {0, 0}, {0, 1}, {0, 2}}}};
+    static const DECODER_MB_CONTEXT kUnavailableContext;
+    static constexpr NeighbourMb kUnavailable = {&kUnavailableContext, &kIntraMotion};
+
+    NeighbourMb At(int x, int y) const { return {Context(x, y), Motion(x, y)}; }
+    NeighbourMb Find(int x, int y) const { return InSlice(x, y) ? At(x, y) : kUnavailable; }
+
+    DECODER_MB_CONTEXT* contexts_;
+    DECODER_MB_MOTION_STRUCTURE* motion_;
+    int width_;
+    int rowMask_;
+    int firstAddress_;
+    const uint8_t* groups_;
+    uint8_t group_;
+};
+
+}  // namespace decoder

@@ -1,0 +1,138 @@
+// The order of the blocks in residual() (H.264 7.3.5.3), and the coefficient counts by which both entropy coders adapt.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "Decoder/macroblock/CurrentMb.h"
+#include "common/ErrorCodes.h"
+#include "common/H264Tables.h"
+
+namespace decoder {
+
+// ctxBlockCat.
+enum BlockCategory { kLumaDc, kLumaAc, kLuma4x4, kChromaDc, kChromaAc, kLuma8x8 };
+
+constexpr int MaxNumCoeff(BlockCategory category) { return std::array{16, 15, 16, 4, 15, 64}[category]; }
+
+inline constexpr std::array<uint8_t, 4> kChromaDcScan = {0, 1, 2, 3};
+
+// The raster position of each coded coefficient.
+constexpr const uint8_t* InverseScan(BlockCategory category, bool field) {
+    if (category == kChromaDc) return kChromaDcScan.data();
+    if (category == kLuma8x8) return (field ? h264::kFieldScan8x8 : h264::kZigzagScan8x8).data();
+    return (field ? h264::kFieldScan4x4 : h264::kZigzagScan4x4).data() + 16 - MaxNumCoeff(category);
+}
+
+// In pieces, because for a whole 8x8 block GCC picks a string instruction that is slow to start.
+template <int kCount>
+void ClearLevels(int16_t* levels) {
+    for (int i = 0; i < kCount; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(levels + i), _mm_setzero_si128());
+}
+
+// The counts of the macroblock's 4x4 blocks, laid out with a border of their neighbours' counts:
+//
+//     .  b  b  .  y  y  y  y        Y, B, R   luma, Cb and Cr blocks
+//     b  B  B  y  Y  Y  Y  Y        y, b, r   their neighbours
+//     b  B  B  y  Y  Y  Y  Y
+//     .  r  r  y  Y  Y  Y  Y
+//     r  R  R  y  Y  Y  Y  Y
+//     r  R  R  .  .  .  .  .
+class CoefficientCounts {
+public:
+    explicit CoefficientCounts(CurrentMb& current) : stored_(current.context->total_coeff) {
+        const Neighbours& neighbours = current.neighbours;
+        LoadBorder<4>(neighbours, 0);
+        if (current.mb.coded_block_pattern < kCbpChromaAc) return;
+        LoadBorder<2>(neighbours, ChromaAcBlock(0));
+        LoadBorder<2>(neighbours, ChromaAcBlock(1));
+    }
+
+    // `kTotalCoeffUnavailable` where there is no such block.
+    int Left(int block) const { return cells_[kPlaces[block].cell - 1]; }
+    int Above(int block) const { return cells_[kPlaces[block].cell - kStride]; }
+
+    // Blocks start at zero.
+    void Set(int block, int count) {
+        cells_[kPlaces[block].cell] = stored_[kPlaces[block].stored] = static_cast<uint8_t>(count);
+    }
+
+private:
+    static constexpr int kStride = 8;
+
+    struct Place {
+        uint8_t cell;
+        uint8_t stored;  // Index into `total_coeff`.
+    };
+    static constexpr auto kPlaces = [] {
+        std::array<Place, kCoefficientBlocks> places{};
+        const auto place = [&](int block, int column, int row, int stored) {
+            places[block] = {static_cast<uint8_t>(kStride * row + column), static_cast<uint8_t>(stored)};
+        };
+        for (int i = 0; i < kLumaBlocks; ++i) place(i, 4 + BlockColumn(i), 1 + BlockRow(i), kBlkIdxToRaster[i]);
+        for (int i = 0; i < 8; ++i) place(kFirstChromaAcBlock + i, 1 + i % 2, 1 + i / 2 + i / 4, kLumaBlocks + i);
+        return places;
+    }();
+
+    template <int kSize>
+    void LoadBorder(const Neighbours& neighbours, int firstBlock) {
+        constexpr int kLumaRows = 4 / kSize;
+        const Place first = kPlaces[firstBlock];
+        std::memcpy(&cells_[first.cell - kStride], &neighbours.above->total_coeff[first.stored + kSize * (kSize - 1)],
+                    kSize);
+        for (int y = 0; y < kSize; ++y) {
+            const NeighbourRow left = neighbours.Beside(y * kLumaRows);
+            cells_[first.cell - 1 + kStride * y] =
+                left.mb->total_coeff[first.stored + kSize * (left.row / kLumaRows) + kSize - 1];
+        }
+    }
+
+    std::array<uint8_t, 6 * kStride> cells_{};
+    uint8_t* stored_;
+};
+
+// `blocks.Read<category>(block)` reads one block into the macroblock and returns how many levels it has, or an error.
+template <BlockCategory kCategory, typename BlockReader>
+[[gnu::always_inline]] inline int ReadBlocks(BlockReader& blocks, Macroblock& mb, int first, int count) {
+    constexpr unsigned kBlockBits = kCategory == kLuma8x8 ? 0xF : 0x1;
+#pragma GCC unroll 1
+    for (int block = first; block < first + count; ++block) {
+        const int levels = blocks.template Read<kCategory>(block);
+        if (levels == 0) continue;
+        if (levels < 0) [[unlikely]]
+            return levels;
+        mb.coeff_mask |= kBlockBits << block;
+    }
+    return kSuccessful;
+}
+
+template <BlockCategory kCategory, typename BlockReader>
+[[gnu::always_inline]] inline int ReadLumaQuadrants(BlockReader& blocks, Macroblock& mb) {
+    for (unsigned coded = mb.coded_block_pattern & kCbpLuma; coded != 0; coded &= coded - 1) {
+        const int first = 4 * __builtin_ctz(coded);
+        if (int error = ReadBlocks<kCategory>(blocks, mb, first, kCategory == kLuma8x8 ? 1 : 4)) return error;
+    }
+    return kSuccessful;
+}
+
+template <typename BlockReader>
+[[gnu::always_inline]] inline int ReadLumaResidual(BlockReader& blocks, Macroblock& mb) {
+    if (mb.transform_size_8x8_flag) return ReadLumaQuadrants<kLuma8x8>(blocks, mb);
+    if (mb.mb_kind != kMbIntra16x16) return ReadLumaQuadrants<kLuma4x4>(blocks, mb);
+    if (int error = ReadBlocks<kLumaDc>(blocks, mb, kLumaDcBlock, 1)) return error;
+    return ReadLumaQuadrants<kLumaAc>(blocks, mb);
+}
+
+template <typename BlockReader>
+[[gnu::always_inline]] inline int ReadResidualBlocks(BlockReader& blocks, Macroblock& mb) {
+    if (int error = ReadLumaResidual(blocks, mb)) return error;
+    if (mb.coded_block_pattern < kCbpChromaDc) return kSuccessful;
+    if (int error = ReadBlocks<kChromaDc>(blocks, mb, kFirstChromaDcBlock, 2)) return error;
+    if (mb.coded_block_pattern < kCbpChromaAc) return kSuccessful;
+    return ReadBlocks<kChromaAc>(blocks, mb, kFirstChromaAcBlock, 8);
+}
+
+}  // namespace decoder
