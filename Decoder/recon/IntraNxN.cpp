@@ -1,0 +1,194 @@
+// Intra_4x4 and Intra_8x8 prediction (H.264 8.3.1.2, 8.3.2.2). The two sizes share their nine modes, and differ only in
+// that 8x8 blocks smooth their border first.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "Decoder/macroblock/CodedPicture.h"
+#include "Decoder/recon/IntraPrediction.h"
+
+namespace decoder {
+namespace {
+
+constexpr uint8_t Mean(int a, int b) { return static_cast<uint8_t>((a + b + 1) >> 1); }
+constexpr uint8_t Smooth(int before, int centre, int after) {
+    return static_cast<uint8_t>((before + 2 * centre + after + 2) >> 2);
+}
+
+// The samples around a block as one line, which runs up the left side, through the corner and along the top, and
+// repeats its first and last sample. Every directional mode filters a stretch of this line and slides it over the rows.
+template <int N>
+class Border {
+public:
+    static constexpr int Left(int y) { return kCorner - 1 - y; }
+    static constexpr int Top(int x) { return kCorner + 1 + x; }
+    static constexpr int kCorner = N + 1;
+
+    // `sides` is a constant of each mode, so what a mode does not use is never fetched.
+    [[gnu::always_inline]] Border(const uint8_t* block, ptrdiff_t stride, unsigned available, unsigned sides) {
+        line_[kCorner] = (available & kIntraTopLeft) ? block[-stride - 1] : kMidGrey;
+        if (sides & kIntraLeft) FetchLeft(block, stride, available);
+        if (sides & kIntraTop) FetchTop(block, stride, available);
+        if constexpr (N == 8) FilterReferenceSamples(available, sides);
+    }
+
+    uint8_t operator[](int i) const { return line_[i]; }
+    const uint8_t* TopRow() const { return &line_[Top(0)]; }
+    uint8_t Tap2(int first) const { return Mean(line_[first], line_[first + 1]); }
+    uint8_t Tap3(int centre) const { return Smooth(line_[centre - 1], line_[centre], line_[centre + 1]); }
+
+private:
+    [[gnu::always_inline]] void FetchLeft(const uint8_t* block, ptrdiff_t stride, unsigned available) {
+        for (int y = 0; y < N; ++y) line_[Left(y)] = (available & kIntraLeft) ? block[y * stride - 1] : kMidGrey;
+        line_[Left(N)] = line_[Left(N - 1)];
+    }
+
+    [[gnu::always_inline]] void FetchTop(const uint8_t* block, ptrdiff_t stride, unsigned available) {
+        for (int x = 0; x < N; ++x) line_[Top(x)] = (available & kIntraTop) ? block[x - stride] : kMidGrey;
+        for (int x = N; x < 2 * N; ++x)
+            line_[Top(x)] = (available & kIntraTopRight) ? block[x - stride] : line_[Top(N - 1)];
+        line_[Top(2 * N)] = line_[Top(2 * N - 1)];
+    }
+
+    // 8.3.2.2.1. The corner is used only by modes that need all three parts.
+    [[gnu::always_inline]] void FilterReferenceSamples(unsigned available, unsigned sides) {
+        const Border raw = *this;
+        const bool hasCorner = (available & kIntraTopLeft) != 0;
+        if (sides & kIntraLeft) {
+            line_[Left(0)] = Smooth(raw[hasCorner ? kCorner : Left(0)], raw[Left(0)], raw[Left(1)]);
+            for (int y = 1; y < N; ++y) line_[Left(y)] = raw.Tap3(Left(y));
+            line_[Left(N)] = line_[Left(N - 1)];
+        }
+        if (sides & kIntraTop) {
+            line_[Top(0)] = Smooth(raw[hasCorner ? kCorner : Top(0)], raw[Top(0)], raw[Top(1)]);
+            for (int x = 1; x < 2 * N; ++x) line_[Top(x)] = raw.Tap3(Top(x));
+            line_[Top(2 * N)] = line_[Top(2 * N - 1)];
+        }
+        if (sides & kIntraTopLeft) line_[kCorner] = raw.Tap3(kCorner);
+    }
+
+    std::array<uint8_t, 3 * N + 3> line_{};
+};
+
+constexpr unsigned kAllSides = kIntraLeft | kIntraTop | kIntraTopLeft;
+
+// Writes `rows` rows, each `shift` samples further along `line` than the one before.
+template <int N>
+void Slide(uint8_t* block, ptrdiff_t stride, const uint8_t* line, int shift, int rows = N) {
+    for (int y = 0; y < rows; ++y) std::memcpy(block + y * stride, line + y * shift, N);
+}
+
+template <int N>
+void Vertical(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Border<N> border(block, stride, available, kIntraTop);
+    Slide<N>(block, stride, border.TopRow(), 0);
+}
+
+template <int N>
+void Horizontal(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Border<N> border(block, stride, available, kIntraLeft);
+    for (int y = 0; y < N; ++y) std::memset(block + y * stride, border[border.Left(y)], N);
+}
+
+template <int N>
+void Dc(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Border<N> border(block, stride, available, kIntraLeft | kIntraTop);
+    unsigned left = 0;
+    unsigned top = 0;
+    for (int i = 0; i < N; ++i) {
+        left += border[border.Left(i)];
+        top += border[border.Top(i)];
+    }
+    if (!(available & kIntraLeft)) left = top;
+    if (!(available & kIntraTop)) top = left;
+    for (int y = 0; y < N; ++y) std::memset(block + y * stride, static_cast<int>((left + top + N) / (2 * N)), N);
+}
+
+template <int N>
+void DiagonalDownLeft(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Border<N> border(block, stride, available, kIntraTop);
+    uint8_t line[2 * N - 1];
+    for (int i = 0; i < 2 * N - 1; ++i) line[i] = border.Tap3(border.Top(i + 1));
+    Slide<N>(block, stride, line, 1);
+}
+
+template <int N>
+void DiagonalDownRight(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Border<N> border(block, stride, available, kAllSides);
+    uint8_t line[2 * N - 1];
+    for (int i = 0; i < 2 * N - 1; ++i) line[i] = border.Tap3(border.Left(N - 2) + i);
+    Slide<N>(block, stride, line + N - 1, -1);
+}
+
+template <int N>
+void VerticalRight(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Border<N> border(block, stride, available, kAllSides);
+    constexpr int kLead = N / 2 - 1;  // Samples that enter from the left side in the lower rows.
+    uint8_t even[kLead + N];
+    uint8_t odd[kLead + N];
+    for (int i = 0; i < kLead; ++i) {
+        even[kLead - 1 - i] = border.Tap3(border.Left(2 * i));
+        odd[kLead - 1 - i] = border.Tap3(border.Left(2 * i + 1));
+    }
+    for (int x = 0; x < N; ++x) {
+        even[kLead + x] = border.Tap2(border.Top(x - 1));
+        odd[kLead + x] = border.Tap3(border.Top(x - 1));
+    }
+    Slide<N>(block, 2 * stride, even + kLead, -1, N / 2);
+    Slide<N>(block + stride, 2 * stride, odd + kLead, -1, N / 2);
+}
+
+template <int N>
+void HorizontalDown(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Border<N> border(block, stride, available, kAllSides);
+    uint8_t line[3 * N - 2];
+    for (int i = 0; i < N; ++i) {
+        line[2 * i] = border.Tap2(border.Left(N - 1) + i);
+        line[2 * i + 1] = border.Tap3(border.Left(N - 2) + i);
+    }
+    for (int x = 0; x < N - 2; ++x) line[2 * N + x] = border.Tap3(border.Top(x));
+    Slide<N>(block, stride, line + 2 * (N - 1), -2);
+}
+
+template <int N>
+void VerticalLeft(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Border<N> border(block, stride, available, kIntraTop);
+    constexpr int kLength = N + N / 2 - 1;
+    uint8_t even[kLength];
+    uint8_t odd[kLength];
+    for (int x = 0; x < kLength; ++x) {
+        even[x] = border.Tap2(border.Top(x));
+        odd[x] = border.Tap3(border.Top(x + 1));
+    }
+    Slide<N>(block, 2 * stride, even, 1, N / 2);
+    Slide<N>(block + stride, 2 * stride, odd, 1, N / 2);
+}
+
+template <int N>
+void HorizontalUp(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Border<N> border(block, stride, available, kIntraLeft);
+    uint8_t line[3 * N - 2];
+    for (int y = 0; y < N - 1; ++y) {
+        line[2 * y] = border.Tap2(border.Left(y + 1));
+        line[2 * y + 1] = border.Tap3(border.Left(y + 1));
+    }
+    std::fill_n(line + 2 * (N - 1), N, border[border.Left(N - 1)]);
+    Slide<N>(block, stride, line, 2);
+}
+
+template <int N>
+constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned), kIntraNxNModes> kModes = {
+    Vertical<N>,      Horizontal<N>,     Dc<N>,           DiagonalDownLeft<N>, DiagonalDownRight<N>,
+    VerticalRight<N>, HorizontalDown<N>, VerticalLeft<N>, HorizontalUp<N>};
+
+}  // namespace
+
+void IntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available) {
+    kModes<4>[mode](block, stride, available);
+}
+
+void IntraPredict8x8(uint8_t* block, ptrdiff_t stride, int mode, unsigned available) {
+    kModes<8>[mode](block, stride, available);
+}
+
+}  // namespace decoder

@@ -1,0 +1,168 @@
+#include "Decoder/recon/Reconstructor.h"
+
+#include <bit>
+#include <cstring>
+
+#include "Decoder/recon/IntraPrediction.h"
+
+namespace decoder {
+namespace {
+
+// The scaling of one plane's levels at one QP.
+struct Dequantiser {
+    const uint16_t* scale;
+    int qpDiv6;
+};
+
+// Adds the residual of one macroblock (H.264 8.5).
+class ResidualAdder {
+public:
+    ResidualAdder(const ReconstructionParameters& parameters, const Macroblock& mb, const SampleArea& samples)
+        : kernels_(parameters.dsp->residual), scaling_(*parameters.scaling), mb_(mb), samples_(samples) {}
+
+    uint8_t* LumaBlock(int block) const {
+        return samples_.luma + 4 * (BlockRow(block) * samples_.luma_stride + BlockColumn(block));
+    }
+
+    // For luma blocks that are transformed with their own DC, in the macroblock's transform size.
+    auto LumaBlockAdder() const {
+        const bool is8x8 = mb_.transform_size_8x8_flag;
+        const Dequantiser levels = is8x8 ? Dequantiser8x8() : Dequantiser4x4(0);
+        const ResidualKernel kernel = is8x8 ? kernels_.DequantIdct8x8Add : kernels_.DequantIdct4x4AddB;
+        return [this, levels, kernel](int block) {
+            kernel(LumaBlock(block), samples_.luma_stride, mb_.Levels(block), levels.scale, levels.qpDiv6);
+        };
+    }
+
+    void AddInterLuma() const {
+        unsigned blocks = mb_.coeff_mask & (mb_.transform_size_8x8_flag ? 0x1111 : 0xFFFF);
+        if (blocks == 0) return;
+        for (const auto add = LumaBlockAdder(); blocks != 0; blocks &= blocks - 1) add(std::countr_zero(blocks));
+    }
+
+    void AddIntra16x16Luma() const {
+        const Dequantiser levels = Dequantiser4x4(0);
+        int16_t dc[kLumaBlocks] = {};
+        if (mb_.HasLevels(kLumaDcBlock)) InverseLumaDC(dc, mb_.Levels(kLumaDcBlock), levels.scale[0], levels.qpDiv6);
+        for (int first = 0; first < kLumaBlocks; first += 4) {
+            const int16_t* corner = dc + kBlkIdxToRaster[first];
+            const int16_t quadrantDc[4] = {corner[0], corner[1], corner[4], corner[5]};
+            AddSquare(LumaBlock(first), samples_.luma_stride, first, quadrantDc, levels);
+        }
+    }
+
+    void AddChroma() const {
+        if (mb_.coded_block_pattern < kCbpChromaDc) return;
+        for (int component = 0; component < 2; ++component) {
+            const Dequantiser levels = Dequantiser4x4(1 + component);
+            const int dcBlock = kFirstChromaDcBlock + component;
+            int16_t dc[4] = {};
+            if (mb_.HasLevels(dcBlock))
+                InverseChromaDC(dc, mb_.Levels(dcBlock), levels.scale[0], levels.qpDiv6);
+            else if (CodedBlocksOfSquare(ChromaAcBlock(component)) == 0)
+                continue;
+            AddSquare(component == 0 ? samples_.cb : samples_.cr, samples_.chroma_stride, ChromaAcBlock(component), dc,
+                      levels);
+        }
+    }
+
+private:
+    Dequantiser Dequantiser4x4(int plane) const {
+        return {scaling_.LevelScale4x4[mb_.IsIntra() ? plane : 3 + plane][mb_.qp[plane] % 6], mb_.qp[plane] / 6};
+    }
+    Dequantiser Dequantiser8x8() const {
+        return {scaling_.LevelScale8x8[mb_.IsIntra() ? 0 : 1][mb_.qp[0] % 6], mb_.qp[0] / 6};
+    }
+
+    unsigned CodedBlocksOfSquare(int firstBlock) const { return mb_.coeff_mask >> firstBlock & 0xF; }
+
+    // Four blocks whose DCs came from a DC transform. Those that have nothing else are added in one go.
+    void AddSquare(uint8_t* square, ptrdiff_t stride, int firstBlock, const int16_t* dc, Dequantiser levels) const {
+        int16_t flat[4];
+        std::memcpy(flat, dc, sizeof flat);
+        const unsigned coded = CodedBlocksOfSquare(firstBlock);
+        for (unsigned blocks = coded; blocks != 0; blocks &= blocks - 1) {
+            const int i = std::countr_zero(blocks);
+            kernels_.DequantIdct4x4AddA(square + 4 * (i / 2 * stride + i % 2), stride, mb_.Levels(firstBlock + i),
+                                        levels.scale, levels.qpDiv6, dc[i]);
+            flat[i] = 0;
+        }
+        if (coded != 0xF) kernels_.AddDC8x8(square, stride, flat);
+    }
+
+    const ResidualKernels& kernels_;
+    const ScalingTables& scaling_;
+    const Macroblock& mb_;
+    const SampleArea samples_;
+};
+
+unsigned NeighboursOf(const IntraAvailability& available, int block) {
+    const auto side = [block](unsigned blocks, IntraNeighbour neighbour) { return (blocks >> block & 1) * neighbour; };
+    return side(available.left, kIntraLeft) | side(available.top, kIntraTop) |
+           side(available.topright, kIntraTopRight) | side(available.topleft, kIntraTopLeft);
+}
+
+bool HasLowerLeft(const IntraAvailability& available) {
+    constexpr int kFirstLowerBlock = 8;
+    return (available.left >> kFirstLowerBlock & 1) != 0;
+}
+
+// Each block predicts from the finished blocks before it.
+template <auto kPredict, int kBlockStep>
+void ReconstructIntraNxN(const Macroblock& mb, ptrdiff_t stride, const ResidualAdder& residual) {
+    const auto addResidual = residual.LumaBlockAdder();
+    for (int block = 0; block < kLumaBlocks; block += kBlockStep) {
+        kPredict(residual.LumaBlock(block), stride, mb.intra.intra_pred_modes[block],
+                 NeighboursOf(mb.intra.available, block));
+        if (mb.HasLevels(block)) addResidual(block);
+    }
+}
+
+void ReconstructIntraLuma(const Macroblock& mb, const SampleArea& samples, const ResidualAdder& residual) {
+    if (mb.mb_kind == kMbIntra4x4) return ReconstructIntraNxN<IntraPredict4x4, 1>(mb, samples.luma_stride, residual);
+    if (mb.mb_kind == kMbIntra8x8) return ReconstructIntraNxN<IntraPredict8x8, 4>(mb, samples.luma_stride, residual);
+    const unsigned available = NeighboursOf(mb.intra.available, 0);
+    IntraPredict16x16(samples.luma, samples.luma_stride, mb.intra.Intra16x16PredMode,
+                      HasLowerLeft(mb.intra.available) ? available : available & ~kIntraLeft);
+    residual.AddIntra16x16Luma();
+}
+
+void PredictIntraChroma(const IntraParameters& intra, const SampleArea& samples) {
+    const unsigned available = NeighboursOf(intra.available, 0) | (HasLowerLeft(intra.available) * kIntraLowerLeft);
+    IntraPredictChroma(samples.cb, samples.chroma_stride, intra.intra_chroma_pred_mode, available);
+    IntraPredictChroma(samples.cr, samples.chroma_stride, intra.intra_chroma_pred_mode, available);
+}
+
+template <int kSize>
+void StoreSquare(uint8_t* to, ptrdiff_t stride, const uint8_t* from) {
+    for (int y = 0; y < kSize; ++y) std::memcpy(to + y * stride, from + y * kSize, kSize);
+}
+
+void StorePcm(const uint8_t* pcm, const SampleArea& samples, bool hasChroma) {
+    StoreSquare<kMbSize>(samples.luma, samples.luma_stride, pcm);
+    if (!hasChroma) return;
+    StoreSquare<kChromaMbSize>(samples.cb, samples.chroma_stride, pcm + kPcmLumaBytes);
+    StoreSquare<kChromaMbSize>(samples.cr, samples.chroma_stride, pcm + kPcmLumaBytes + kPcmChromaBytes);
+}
+
+}  // namespace
+
+void Reconstructor::Reconstruct(const Macroblock& mb) {
+    const SampleArea samples = MacroblockSamples(picture_, mb.position);
+    if (mb.mb_kind == kMbPcm) return StorePcm(mb.pcm_samples, samples, picture_.has_chroma);
+    if (!mb.IsIntra()) {
+        inter_.Predict(mb, samples);
+        if (mb.coeff_mask == 0) return;
+    }
+
+    const ResidualAdder residual(parameters_, mb, samples);
+    if (mb.IsIntra()) {
+        ReconstructIntraLuma(mb, samples, residual);
+        if (picture_.has_chroma) PredictIntraChroma(mb.intra, samples);
+    } else {
+        residual.AddInterLuma();
+    }
+    residual.AddChroma();
+}
+
+}  // namespace decoder
