@@ -1,4 +1,4 @@
-// The families into which the picture structures fall.
+// The families into which the picture structures and resolutions fall.
 #pragma once
 
 #include "interfaces/Vocabulary.h"
@@ -42,6 +42,15 @@ constexpr bool StoresOneField(DF_BufferFieldOrder_t structure) {
 constexpr bool IsProgressive(DF_BufferFieldOrder_t structure) {
     using enum DF_BufferFieldOrder_t;
     return structure == Progressive || structure == EvenThenOddLines || structure == OddThenEvenLines;
+}
+
+// 1 for a resolution that is not known.
+constexpr int Divisor(DF_Resolution_t resolution) {
+    return resolution == DF_Resolution_t::Half ? 2 : resolution == DF_Resolution_t::Quarter ? 4 : 1;
+}
+
+constexpr bool ServesResolution(DF_Resolution_t resolution, bool canReduce) {
+    return resolution == DF_Resolution_t::Full || (canReduce && Divisor(resolution) > 1);
 }
 
 }  // namespace conversion

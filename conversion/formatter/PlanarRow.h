@@ -1,4 +1,4 @@
-// One line of a picture with its components apart, and the scale on which the pixel layouts meet.
+// One line of a picture with its components apart.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,12 @@ struct PlanarRow {
     // `pixels` is even. For YCbCr only.
     PlanarRow Right(int pixels) const { return {y + pixels, cb + pixels / 2, cr + pixels / 2}; }
 };
+
+// The mean, rounded up, of every `step`-th sample of two rows.
+template <typename Sample>
+void MeanRow(const Sample* a, const Sample* b, int step, int count, Sample* mean) {
+    for (int x = 0; x < count; ++x) mean[x] = static_cast<Sample>((a[x * step] + b[x * step] + 1) >> 1);
+}
 
 // Inclusive.
 struct Range {

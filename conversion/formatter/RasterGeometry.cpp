@@ -32,11 +32,6 @@ RasterGeometry::RasterGeometry(RasterShape shape, const FormatterInfo_t& info, u
     fieldDistance_ = fieldBytes + (IsSplit() ? fieldBytes / 4 : 0) + info.fieldOffset;
 }
 
-ConstRasterRow RasterGeometry::SourceLine(ConstRasterRow origin, ptrdiff_t line) const {
-    if (frameLayout_) return PictureLine(origin, line);
-    return origin.Down(StoresFrame(structure_) ? 2 * line : line, pitch_);
-}
-
 void RasterGeometry::ClearPadding(RasterRow line) const {
     if (packing_ != Packing::V210) return;
     const RasterRow end = Right(line, width_);

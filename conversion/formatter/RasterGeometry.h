@@ -71,8 +71,12 @@ public:
         return origin.Down(line / 2, pitch_).InLaterField(later ? fieldDistance_ : 0);
     }
 
-    // The same for input, where a picture without `frameLayout` is one field of the raster.
-    ConstRasterRow SourceLine(ConstRasterRow origin, ptrdiff_t line) const;
+    // The same, except that without `frameLayout` the lines are those of the field in which `origin` lies.
+    template <typename Byte>
+    RasterPosition<Byte> CodedLine(RasterPosition<Byte> origin, ptrdiff_t line) const {
+        if (frameLayout_) return PictureLine(origin, line);
+        return origin.Down(StoresFrame(structure_) ? 2 * line : line, pitch_);
+    }
 
     // A V210 line is zero from its last pixel up to the pitch. Call this before the line is packed.
     void ClearPadding(RasterRow line) const;

@@ -1,0 +1,30 @@
+#include <algorithm>
+
+#include "conversion/formatter/layouts/YuvKernels.h"
+
+namespace conversion::yuv2_14 {
+namespace {
+
+uint16_t Unpack(int16_t word, ToLevel scale) {
+    return static_cast<uint16_t>(std::clamp((word * scale.gain + scale.offset) >> ToLevel::kShift, 0, UINT16_MAX));
+}
+
+int16_t Pack(uint16_t level, FromLevel scale) {
+    return static_cast<int16_t>((int64_t{level} * scale.gain - scale.offset) >> FromLevel::kShift);
+}
+
+}  // namespace
+
+void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream) {
+    const Alternating scales(order, kLumaToLevel, kChromaToLevel);
+    for (int i = UnpackSse2(source.data, 2 * pixels, scales, stream); i < 2 * pixels; ++i)
+        stream[i] = Unpack(LoadSample<int16_t>(source.data, i), scales.At(i));
+}
+
+void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination) {
+    const Alternating scales(order, kLumaFromLevel, kChromaFromLevel);
+    for (int i = PackSse2(stream, 2 * pixels, scales, destination.data); i < 2 * pixels; ++i)
+        StoreSample(destination.data, i, Pack(stream[i], scales.At(i)));
+}
+
+}  // namespace conversion::yuv2_14

@@ -1,0 +1,43 @@
+#include "conversion/formatter/yuv/Interleave.h"
+
+#include <algorithm>
+
+namespace conversion {
+namespace {
+
+template <typename Source, typename Sample, typename Map>
+void SplitFrom(int first, const Source* stream, int pixels, PairOrder order, Map map, PlanarRow<Sample> samples) {
+    const int lumaAt = order == PairOrder::YCbYCr ? 0 : 1;
+    for (int x = first; x < pixels; ++x) {
+        samples.y[x] = static_cast<Sample>(map(stream[2 * x + lumaAt]));
+        (x % 2 == 0 ? samples.cb : samples.cr)[x / 2] = static_cast<Sample>(map(stream[2 * x + 1 - lumaAt]));
+    }
+}
+
+}  // namespace
+
+void SplitBytes(const uint8_t* stream, int pixels, PairOrder order, PlanarRow<uint8_t> samples) {
+    const int done = SplitBytesSse2(stream, pixels, order, samples);
+    SplitFrom(
+        done, stream, pixels, order, [](int code) { return code; }, samples);
+}
+
+void SplitLevels(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples) {
+    const int done = SplitLevelsSse2(stream, pixels, order, reduction, samples);
+    const int half = reduction.rounds ? 1 << (reduction.shift - 1) : 0;
+    SplitFrom(
+        done, stream, pixels, order, [&](int level) { return (level + half) >> reduction.shift; }, samples);
+}
+
+template <typename Sample>
+void MergeBytes(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream) {
+    const int done = MergeBytesSse2(samples, pixels, order, limits, stream);
+    const auto widen = [limits](int code) {
+        return std::clamp(code, limits.min, limits.max) << 8 * (sizeof(Sample) - 1);
+    };
+    Merge(samples.Right(done), pixels - done, order, widen, stream + 2 * done);
+}
+template void MergeBytes(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*);
+template void MergeBytes(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*);
+
+}  // namespace conversion
