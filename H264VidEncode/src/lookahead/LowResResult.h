@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "H264VidEncode/src/core/PictureTypes.h"
+#include "H264VidEncode/src/motion/MvScaling.h"
 
 namespace encoder {
 
@@ -19,13 +20,20 @@ struct LOWRES_MACROBLOCK {
     bool is_field = false;
     int8_t ref_idx[2] = {};   // by list
     MotionVector mv[2] = {};  // by list, in whole samples of the full-size picture
+
+    void FallBackToIntra() {
+        inter_cost = intra_cost + 1;
+        residual_activity = source_activity;
+    }
 };
 
-// Motion per unit of picture order count, in 1/4096 of a whole sample (1/1024 of a quarter sample).
-struct LOWRES_MOTION {
-    int32_t x = 0;
-    int32_t y = 0;
-};
+// A frame's records are in raster order; a field pair has its top field in the first half and its bottom field in the
+// second.
+template <typename Record>
+std::span<Record> PartOf(std::span<Record> frame, PictureStructure structure) {
+    if (!is_field(structure)) return frame;
+    return frame.subspan(first_row(structure) * frame.size() / 2, frame.size() / 2);
+}
 
 // The picture's place in the stream. For a field pair these are the values of the first field.
 struct LOWRES_GOP_INFO {
@@ -43,19 +51,17 @@ struct LOWRES_FRAME_INFO {
 };
 
 struct LOWRES_RESULT {
-    LOWRES_MOTION median_motion;  // zero unless the picture is a P picture
-    int32_t activity = 0;         // summed over the frame
+    ScaledMotion median_motion;  // in 1/4096 of a whole sample; zero unless the picture is a P picture
+    int32_t activity = 0;        // summed over the frame
+    int intra_percentage = 0;    // of the macroblocks
     LOWRES_FRAME_INFO frame;
     LOWRES_GOP_INFO gop;
     int slot = 0;  // the look-ahead's own handle on the picture
 
-    // In raster order; a field pair has its top field in the first half and its bottom field in the second.
     std::vector<LOWRES_MACROBLOCK> macroblocks;
 
     std::span<const LOWRES_MACROBLOCK> MacroblocksOf(PictureStructure structure) const {
-        const std::span<const LOWRES_MACROBLOCK> all = macroblocks;
-        if (structure == PictureStructure::Frame) return all;
-        return structure == PictureStructure::TopField ? all.first(all.size() / 2) : all.last(all.size() / 2);
+        return PartOf(std::span(macroblocks), structure);
     }
 };
 
