@@ -85,7 +85,6 @@ struct H264_ENCODER_CONFIG {
     int ref_frame_count = 1;
     int ref_store_limit = -1;  // the most long-term frames; negative for all reference frames but one
     bool bframes_present = false;
-    int idr_period = 25;
 
     PassMode pass_mode = PassMode::SinglePass;
     FirstPassRead first_pass_read = nullptr;
@@ -101,9 +100,6 @@ struct H264_ENCODER_CONFIG {
 
 // The settings as the encoder object keeps them: those of the core, and a few that only the object reads.
 struct H264_ENC_PARAMS : H264_ENCODER_CONFIG {
-    int32_t bit_rate = 0;  // 0 for a constant quantiser
-    int32_t peak_bit_rate = 0;
-    int32_t vbv_size = 0;
     bool cbr = false;
     uint32_t output_reserve = 0;
 };

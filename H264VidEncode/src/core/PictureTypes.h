@@ -7,7 +7,8 @@ namespace encoder {
 
 inline constexpr int kMbSize = 16;  // luma samples along each side of a macroblock
 inline constexpr int kMaxQp = 51;
-inline constexpr int kMaxSlices = 64;  // in one frame or field
+inline constexpr int kMaxSlices = 64;          // in one frame or field
+inline constexpr int kTicksPerSecond = 90000;  // the clock of durations and time stamps
 
 // What a picture covers. It also tells a frame macroblock from a field macroblock of either parity.
 enum class PictureStructure : uint8_t { Frame, BottomField, TopField };

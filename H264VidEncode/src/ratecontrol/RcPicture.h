@@ -10,8 +10,6 @@
 
 namespace encoder {
 
-inline constexpr int kTicksPerSecond = 90000;
-
 // Used wherever nothing is known yet.
 inline constexpr int kRcDefaultQp = 26;
 // A B picture is coded this much coarser than the mean of its anchors.
