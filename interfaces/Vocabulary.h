@@ -39,7 +39,21 @@ enum class BD_BufferStatus_t : uint32_t {
 enum class DF_ColorSpace_t : uint32_t { Luma = 1, Rgb = 2, YCbCr601 = 4, YCbCr709 = 8 };
 
 // The samples of a pixel (or pair) in memory order.
-enum class DF_ColorComponentOrder_t : uint32_t { YCbYCr = 1, CbYCrY = 2, Argb = 4, Bgra = 8, Rgb = 64, Bgr = 128 };
+enum class DF_ColorComponentOrder_t : uint32_t {
+    YCbYCr = 1,
+    CbYCrY = 2,
+    Argb = 4,
+    Bgra = 8,
+    Rgb = 64,
+    Bgr = 128,
+    // Of these only the number of samples is known.
+    ThreeSampleYCbCrA = 16,
+    ThreeSampleYCbCrB = 32,
+    FourSampleYCbCrA = 256,
+    FourSampleYCbCrB = 512,
+    FourSampleRgbA = 2048,
+    FourSampleRgbB = 4096,
+};
 
 enum class DF_ChromaSubSampling_t : uint32_t {
     Chroma422 = 1,
