@@ -24,4 +24,18 @@ constexpr auto for_each_block_size(Instance instance) {
     (std::make_index_sequence<kBlockSizeCount>{});
 }
 
+// Calls a lambda with the template parameter <BlockSize Size> for a size that is only known at run time.
+template <class Action>
+auto with_block_size(BlockSize size, Action action) {
+    switch (size) {
+        case k16x16: return action.template operator()<k16x16>();
+        case k8x8: return action.template operator()<k8x8>();
+        case k16x8: return action.template operator()<k16x8>();
+        case k8x16: return action.template operator()<k8x16>();
+        case k8x4: return action.template operator()<k8x4>();
+        case k4x8: return action.template operator()<k4x8>();
+        default: return action.template operator()<k4x4>();
+    }
+}
+
 }  // namespace encoder

@@ -10,6 +10,7 @@
 namespace encoder::lanes {
 
 // Vectors with arithmetic operators, so that they fit the butterflies.
+using Bytes = uint8_t __attribute__((vector_size(16)));
 using Words = int16_t __attribute__((vector_size(16)));
 using Ints = int32_t __attribute__((vector_size(16)));
 
@@ -17,6 +18,7 @@ template <class Vector>
 inline __m128i bits(Vector value) {
     return reinterpret_cast<__m128i>(value);
 }
+inline Bytes bytes(__m128i value) { return reinterpret_cast<Bytes>(value); }
 inline Words words(__m128i value) { return reinterpret_cast<Words>(value); }
 inline Ints ints(__m128i value) { return reinterpret_cast<Ints>(value); }
 
@@ -36,6 +38,7 @@ inline void store(void* to, __m128i value) {
 }
 
 inline Words widen(__m128i low_bytes) { return words(_mm_unpacklo_epi8(low_bytes, _mm_setzero_si128())); }
+inline Words widen_upper(__m128i high_bytes) { return words(_mm_unpackhi_epi8(high_bytes, _mm_setzero_si128())); }
 inline Ints widen_low(Words value) { return ints(_mm_unpacklo_epi16(bits(value), bits(value))) >> 16; }
 inline Ints widen_high(Words value) { return ints(_mm_unpackhi_epi16(bits(value), bits(value))) >> 16; }
 inline Words narrow(Ints low, Ints high) { return words(_mm_packs_epi32(bits(low), bits(high))); }

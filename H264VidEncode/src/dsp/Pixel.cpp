@@ -49,6 +49,19 @@ int satd(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_str
     return sum / 2;
 }
 
+template <BlockMetric Metric4x4>
+void measure_blocks(const uint8_t* source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride, BlockCosts& costs) {
+    for (int block = 0; block < 16; ++block) {
+        const int left = block / 4 % 2 * 8 + block % 2 * 4, top = block / 8 * 8 + block / 2 % 2 * 4;
+        uint8_t average[4][4];
+        for (int y = 0; y < 4; ++y) {
+            const ptrdiff_t row = (top + y) * stride + left;
+            for (int x = 0; x < 4; ++x) average[y][x] = (a[row + x] + b[row + x] + 1) >> 1;
+        }
+        costs[block] = Metric4x4(source + top * 16 + left, 16, reinterpret_cast<const uint8_t*>(average), 4);
+    }
+}
+
 int satd_i16x16(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride) {
     std::array<int, 16> dc{};
     for (int y = 0; y < 16; ++y)
@@ -84,6 +97,9 @@ PIXEL_DSP_TABLE init_pixel_functions(uint32_t cpu_mask) {
         .sad = for_each_block_size([]<int W, int H>() { return &sad<W, H>; }),
         .sad_x4 = for_each_block_size([]<int W, int H>() { return &multi_sad<W, H, 4>; }),
         .sad_x3 = for_each_block_size([]<int W, int H>() { return &multi_sad<W, H, 3>; }),
+        .satd_of_blocks = measure_blocks<satd<4, 4>>,
+        .sad_of_blocks = measure_blocks<sad<4, 4>>,
+        .sad_of_blocks_whole = measure_blocks<sad<4, 4>>,
         .satd_i16x16 = satd_i16x16,
         .sa8d_8x8 = sa8d_8x8,
         .pixel_diff_4x4 = pixel_diff<4>,
@@ -91,6 +107,7 @@ PIXEL_DSP_TABLE init_pixel_functions(uint32_t cpu_mask) {
         .pixel_diff_16x16 = pixel_diff<16>,
     };
     install_pixel_sse2(table, cpu_mask);
+    if (admits_avx2(cpu_mask)) install_pixel_avx2(table);
     return table;
 }
 

@@ -18,6 +18,13 @@ using MultiSad = void (*)(const uint8_t* source, ptrdiff_t source_stride, const 
 using BlockDifference = void (*)(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride,
                                  int16_t* out);
 
+// A metric of each 4x4 block of a macroblock, by luma4x4BlkIdx. The cost of any partition is a sum of these.
+struct alignas(16) BlockCosts : std::array<uint16_t, 16> {};
+
+// Measures a 16x16 source without gaps against the rounded average of the blocks `a` and `b`.
+using BlockCostKernel = void (*)(const uint8_t* source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride,
+                                 BlockCosts& costs);
+
 // The metric that one picture uses for every decision beyond the full-sample search.
 using MetricSet = PerBlockSize<BlockMetric>;
 
@@ -27,6 +34,9 @@ struct PIXEL_DSP_TABLE {
     MetricSet sad;
     PerBlockSize<MultiSad> sad_x4;
     PerBlockSize<MultiSad> sad_x3;
+    BlockCostKernel satd_of_blocks;
+    BlockCostKernel sad_of_blocks;
+    BlockCostKernel sad_of_blocks_whole;  // For `b` equal to `a`.
     // As satd but not halved, and with the sixteen DC terms quartered and transformed again as Intra_16x16 does.
     BlockMetric satd_i16x16;
     // A quarter of the sum of the magnitudes of the 8x8 Hadamard transform, rounded.
@@ -43,5 +53,6 @@ PIXEL_DSP_TABLE init_pixel_functions(uint32_t cpu_mask);
 
 // Replaces the kernels that `cpu_mask` governs.
 void install_pixel_sse2(PIXEL_DSP_TABLE& table, uint32_t cpu_mask);
+void install_pixel_avx2(PIXEL_DSP_TABLE& table);
 
 }  // namespace encoder

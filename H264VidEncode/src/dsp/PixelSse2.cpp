@@ -68,6 +68,50 @@ int satd_sse2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t 
     return sum(sum_pairs(total));
 }
 
+// Four rows of a macroblock.
+using Band = std::array<Bytes, 4>;
+
+// The lanes of each result add up, pair by pair, to the costs of two blocks: the left two of the band, then the right
+// two.
+std::array<Ints, 2> satd_of_band(const Band& source, const Band& prediction) {
+    std::array<Words, 4> left, right;
+    for (int y = 0; y < 4; ++y) {
+        left[y] = widen(bits(source[y])) - widen(bits(prediction[y]));
+        right[y] = widen_upper(bits(source[y])) - widen_upper(bits(prediction[y]));
+    }
+    return {sum_pairs(satd_of_pair(left)), sum_pairs(satd_of_pair(right))};
+}
+
+std::array<Ints, 2> sad_of_band(const Band& source, const Band& prediction) {
+    std::array<Ints, 2> sums{};
+    for (int y = 0; y < 4; y += 2) {
+        const __m128i s0 = bits(source[y]), s1 = bits(source[y + 1]), p0 = bits(prediction[y]),
+                      p1 = bits(prediction[y + 1]);
+        sums[0] += ints(_mm_sad_epu8(_mm_unpacklo_epi32(s0, s1), _mm_unpacklo_epi32(p0, p1)));
+        sums[1] += ints(_mm_sad_epu8(_mm_unpackhi_epi32(s0, s1), _mm_unpackhi_epi32(p0, p1)));
+    }
+    return sums;
+}
+
+template <auto MeasureBand, bool Average>
+void measure_blocks_sse2(const uint8_t* source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride,
+                         BlockCosts& costs) {
+    const auto band_at = [&](int top) {
+        Band source_rows, predicted_rows;
+        for (int y = 0; y < 4; ++y) {
+            const __m128i row = load<16>(a + (top + y) * stride);
+            predicted_rows[y] = bytes(Average ? _mm_avg_epu8(row, load<16>(b + (top + y) * stride)) : row);
+            source_rows[y] = bytes(load<16>(source + (top + y) * 16));
+        }
+        return MeasureBand(source_rows, predicted_rows);
+    };
+    for (int top = 0; top < 16; top += 8) {
+        const std::array<Ints, 2> upper = band_at(top), lower = band_at(top + 4);
+        store<16>(&costs[top],
+                  bits(narrow(sum_pairs(narrow(upper[0], lower[0])), sum_pairs(narrow(upper[1], lower[1])))));
+    }
+}
+
 int satd_i16x16_sse2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride) {
     std::array<int, 16> dc;
     Words total{};
@@ -117,6 +161,9 @@ void install_pixel_sse2(PIXEL_DSP_TABLE& table, uint32_t cpu_mask) {
         }
     }
     if (cpu_mask & kCpuSse2) {
+        table.satd_of_blocks = measure_blocks_sse2<satd_of_band, true>;
+        table.sad_of_blocks = measure_blocks_sse2<sad_of_band, true>;
+        table.sad_of_blocks_whole = measure_blocks_sse2<sad_of_band, false>;
         table.satd_i16x16 = satd_i16x16_sse2;
         table.sa8d_8x8 = sa8d_8x8_sse2;
         table.pixel_diff_4x4 = pixel_diff_sse2<4>;

@@ -8,6 +8,7 @@
 #include "H264VidEncode/src/macroblock/IntraDecision.h"
 #include "H264VidEncode/src/macroblock/MacroblockLoop.h"
 #include "H264VidEncode/src/macroblock/StoreMotion.h"
+#include "H264VidEncode/src/motion/BipredCost.h"
 #include "H264VidEncode/src/motion/InterPrediction.h"
 
 namespace encoder {
@@ -53,13 +54,14 @@ public:
 
     void run() {
         if (skip_early()) return;
+        if (work_.colocated.valid) measure_prediction(work_, work_.skip_pred, direct_costs_);
 
         Candidate best = choose_partitioning();
         if (work_.has_tool(kToolRefineWinnerOnly)) best.cost = refine(best);
         bool direct = best.shape == k8x8 && std::all_of(best.parts.begin(), best.parts.end(),
                                                         [](const Choice& part) { return part.mode == kPredDirect; });
         if (work_.colocated.valid) {
-            const int cost = direct_cost(k16x16, 0);
+            const int cost = direct_cost<k16x16>(0);
             direct |= cost < best.cost;
             best.cost = std::min(best.cost, cost);
         }
@@ -129,7 +131,7 @@ private:
         for (int quadrant = 0; quadrant < 4; ++quadrant) {
             Choice& best = candidate.parts[quadrant];
             best = choose_split(0, quadrant);
-            if (work_.colocated.valid) best.keep_cheaper({k8x8, kPredDirect, direct_cost(k8x8, 4 * quadrant)});
+            if (work_.colocated.valid) best.keep_cheaper({k8x8, kPredDirect, direct_cost<k8x8>(4 * quadrant)});
             best.keep_cheaper(choose_split(1, quadrant));
             for (const BlockSize size : {k8x8, k8x4, k4x8, k4x4})
                 if (size == k8x8 || !work_.has_tool(kToolNoSubPartitions)) consider_bipred_split(size, quadrant, best);
@@ -162,7 +164,7 @@ private:
         const int overhead =
             sub_type_cost(size, kPredBi) + bipred_motion_cost(size, 4 * quadrant, parts_in(k8x8, size));
         if (overhead >= best.cost) return;
-        best.keep_cheaper({size, kPredBi, overhead + b_bipred_cost(work_, results_, k8x8, 4 * quadrant, size)});
+        best.keep_cheaper({size, kPredBi, overhead + bipred_.b_bipred_cost(k8x8, 4 * quadrant, size)});
     }
 
     // Takes the chosen partitions to quarter samples and returns the candidate's new cost.
@@ -186,7 +188,7 @@ private:
         if (part.mode == kPredDirect) return part.cost;
         const int cost = refine_lists(part, block, parts_in(k8x8, part.size));
         const int weight = sub_type_cost(part.size, part.mode);
-        return part.mode == kPredBi ? b_bipred_cost(work_, results_, k8x8, block, k8x8) + 2 * weight : cost + weight;
+        return part.mode == kPredBi ? bipred_.b_bipred_cost(k8x8, block, k8x8) + 2 * weight : cost + weight;
     }
 
     int refine_lists(const Choice& part, int first_block, int count) {
@@ -234,9 +236,9 @@ private:
     }
 
     // Either direct type takes one bit.
-    int direct_cost(BlockSize size, int block) const {
-        const ptrdiff_t offset = block_offset(block);
-        return (*work_.metrics)[size](&work_.src_y[offset], kMbSize, &work_.skip_pred[offset], kMbSize) + lambda_;
+    template <BlockSize Size>
+    int direct_cost(int block) const {
+        return partition_cost<Size>(direct_costs_, block) + lambda_;
     }
 
     int bipred_motion_cost(BlockSize size, int first_block, int count) const {
@@ -248,8 +250,8 @@ private:
         return cost;
     }
 
-    int bipred_cost(BlockSize size, int block) const {
-        return b_bipred_cost(work_, results_, size, block, size) + bipred_motion_cost(size, block, 1);
+    int bipred_cost(BlockSize size, int block) {
+        return bipred_.b_bipred_cost(size, block, size) + bipred_motion_cost(size, block, 1);
     }
 
     const SLICE_CONTEXT& slice_;
@@ -257,6 +259,8 @@ private:
     const PICTURE_CODER& coder_;
     const int lambda_;
     PerList<ME_PARTITION_RESULTS> results_;
+    BipredMeter bipred_{work_, results_};
+    BlockCosts direct_costs_;
 };
 
 }  // namespace

@@ -64,7 +64,7 @@ inline int c_or_d(const MotionCache& cache, Entries around) {
 }  // namespace mv_prediction
 
 // The median rule.
-inline MotionVector mv_pred(const MotionCache& cache, BlockSize size, int block, int ref_idx) {
+[[gnu::always_inline]] inline MotionVector mv_pred(const MotionCache& cache, BlockSize size, int block, int ref_idx) {
     using namespace mv_prediction;
     const Entries around = kEntriesAround[size][block];
     const int c_entry = c_or_d(cache, around);

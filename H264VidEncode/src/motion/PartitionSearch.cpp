@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "H264VidEncode/src/core/Picture.h"
-#include "H264VidEncode/src/motion/InterPrediction.h"
 
 namespace encoder {
 namespace {
@@ -57,6 +56,30 @@ std::span<const MotionVector> shape_candidates(const CandidateCache& cache, int 
     return buffer;
 }
 
+template <BlockSize Size>
+[[gnu::always_inline]] inline ME_RESULT search_partition(SearchArea& area, int block, MotionVector predictor,
+                                                         std::span<const MotionVector> candidates) {
+    const MotionVector start = me_search_block<Size>(area, block, predictor, candidates);
+    const int steps = area.work().has_tool(kToolRefineWinnerOnly) ? 0 : kMaxQuarterSampleSteps;
+    return me_refine_subpel<Size>(area, block, predictor, start, steps);
+}
+
+void search_reference(const SLICE_CONTEXT& slice, MB_WORK_RECORD& work, const PICTURE_CODER& coder, int list,
+                      int ref_idx, ME_PARTITION_RESULTS& results) {
+    results.list = list;
+    results.ref_idx = ref_idx;
+    results.ref_cost = work.quantiser.lambda * te_length(work.ref_cmax[list], ref_idx);
+    results.area.open(work, work.reference(list, ref_idx));
+
+    const Candidates candidates = me_candidates(slice, work, coder, list, ref_idx);
+    const MotionVector predictor = mv_pred(work.motion[list], k16x16, 0, ref_idx);
+    ME_RESULT& result = results.at(k16x16);
+    result = search_partition<k16x16>(results.area, 0, predictor, {candidates.begin(), candidates.end()});
+    result.cost += results.ref_cost;
+    work.candidates[list][ref_idx].shape[0] = result.mv;
+    work.cur_mb->searched_16x16[ref_idx][is_field(work.field_parity)][list] = result.mv;
+}
+
 // Refines the partitions of one size within the macroblock or an 8x8 block, each predicted from those before it.
 int refine_in_turn(MB_WORK_RECORD& work, ME_PARTITION_RESULTS& results, BlockSize size, int first_block, int count) {
     int total = 0;
@@ -99,21 +122,11 @@ void me_search_16x16(const SLICE_CONTEXT& slice, MB_WORK_RECORD& work, const PIC
     int first = 0, last = work.ref_cmax[list];
     if (work.has_tool(kToolLookaheadReference)) first = last = std::clamp<int>(work.lowres_mb->ref_idx[list], 0, last);
 
-    results.list = list;
-    for (int ref_idx = first; ref_idx <= last; ++ref_idx) {
-        const SearchArea area(work, work.reference(list, ref_idx));
-        const Candidates candidates = me_candidates(slice, work, coder, list, ref_idx);
-        const MotionVector predictor = mv_pred(work.motion[list], k16x16, 0, ref_idx);
-        ME_RESULT result = search_partition(area, k16x16, 0, predictor, {candidates.begin(), candidates.end()});
-        const int ref_cost = work.quantiser.lambda * te_length(work.ref_cmax[list], ref_idx);
-        result.cost += ref_cost;
-        work.candidates[list][ref_idx].shape[0] = result.mv;
-        work.cur_mb->searched_16x16[ref_idx][is_field(work.field_parity)][list] = result.mv;
-        if (ref_idx != first && result.cost >= results.at(k16x16).cost) continue;
-        results.at(k16x16) = result;
-        results.ref_idx = ref_idx;
-        results.ref_cost = ref_cost;
-        results.area = area;
+    search_reference(slice, work, coder, list, first, results);
+    for (int ref_idx = first + 1; ref_idx <= last; ++ref_idx) {
+        ME_PARTITION_RESULTS rival;
+        search_reference(slice, work, coder, list, ref_idx, rival);
+        if (rival.at(k16x16).cost < results.at(k16x16).cost) results = rival;
     }
 }
 
@@ -129,8 +142,8 @@ ShapeCost me_search_shape(MB_WORK_RECORD& work, ME_PARTITION_RESULTS& results, i
         const int block = 4 * quadrant + index * kPartitionStep[Size];
         std::array<MotionVector, 3> buffer;
         ME_RESULT& result = results.at(Size, block);
-        result = search_partition(results.area, Size, block, partition_predictor(motion, Size, block, results.ref_idx),
-                                  shape_candidates<Size>(cache, index, buffer));
+        result = search_partition<Size>(results.area, block, partition_predictor(motion, Size, block, results.ref_idx),
+                                        shape_candidates<Size>(cache, index, buffer));
         if (!is_sub_partition(Size)) result.cost += results.ref_cost;
         total.cost += result.cost;
         total.mv_cost += result.mv_cost;
@@ -155,7 +168,9 @@ const ME_RESULT& me_refine_partition(const MB_WORK_RECORD& work, ME_PARTITION_RE
                                      int block) {
     const MotionVector predictor = partition_predictor(work.motion[results.list], size, block, results.ref_idx);
     ME_RESULT& result = results.at(size, block);
-    result = refine_partition(results.area, size, block, predictor, result.mv);
+    result = with_block_size(size, [&]<BlockSize Size>() {
+        return me_refine_subpel<Size>(results.area, block, predictor, result.mv, kMaxQuarterSampleSteps);
+    });
     if (!is_sub_partition(size)) result.cost += results.ref_cost;
     return result;
 }
@@ -169,23 +184,6 @@ int me_refine_partitions(MB_WORK_RECORD& work, ME_PARTITION_RESULTS& results, Bl
         total += results.at(k8x8, 4 * quadrant).cost;
     }
     return total;
-}
-
-int b_bipred_cost(const MB_WORK_RECORD& work, const PerList<ME_PARTITION_RESULTS>& results, BlockSize area, int block,
-                  BlockSize part) {
-    PerList<LumaSamples> predictions;
-    for (int list = 0; list < 2; ++list) {
-        for (int i = 0; i < parts_in(area, part); ++i) {
-            const int first = block + i * kPartitionStep[part];
-            get_luma_prediction(work, work.reference(list, results[list].ref_idx), part, first,
-                                results[list].at(part, first).mv, predictions[list].data(), kMbSize);
-        }
-    }
-    const ptrdiff_t offset = block_offset(block);
-    bipred_average(work.dsp->luma_mc, work.references->bipred_weight[results[0].ref_idx][results[1].ref_idx],
-                   &predictions[0][offset], kMbSize, &predictions[1][offset], kMbSize, kBlockWidth[area],
-                   kBlockHeight[area]);
-    return (*work.metrics)[area](&work.src_y[offset], kMbSize, &predictions[0][offset], kMbSize);
 }
 
 }  // namespace encoder

@@ -47,9 +47,4 @@ const ME_RESULT& me_refine_partition(const MB_WORK_RECORD& work, ME_PARTITION_RE
 // the cost that it had unsplit.
 int me_refine_partitions(MB_WORK_RECORD& work, ME_PARTITION_RESULTS& results, BlockSize shape);
 
-// The distortion of bi-predicting the partition of size `area` at `block`, from the vectors that both lists found for
-// its parts of size `part`.
-int b_bipred_cost(const MB_WORK_RECORD& work, const PerList<ME_PARTITION_RESULTS>& results, BlockSize area, int block,
-                  BlockSize part);
-
 }  // namespace encoder
