@@ -12,8 +12,6 @@ struct Planes {
     Levels first, second, third, fourth;
 };
 
-inline constexpr int kLaneBytes = sizeof(__m128i);
-
 struct ZippedWords {
     Levels low, high;
 };

@@ -25,8 +25,9 @@ using Levels = uint16_t __attribute__((vector_size(sizeof(Register))));
 using Words = int16_t __attribute__((vector_size(sizeof(Register))));
 using Longs = int32_t __attribute__((vector_size(sizeof(Register))));
 
-inline constexpr int kLanes = sizeof(Register) / sizeof(__m128i);
-inline constexpr int kLaneWords = 8;
+inline constexpr int kLaneBytes = 16;
+inline constexpr int kLanes = sizeof(Register) / kLaneBytes;
+inline constexpr int kLaneWords = kLaneBytes / 2;
 inline constexpr int kVectorWords = kLanes * kLaneWords;
 
 // No access needs alignment.
