@@ -48,8 +48,8 @@ struct WordPixels {
 
     static Planes Read(const uint8_t* raster) {
         const auto load = [raster](int index) { return LoadLanes(raster + index * kLaneBytes, kLaneStride); };
-        const ZippedWords near = Zip(load(0), load(2)), far = Zip(load(1), load(3));
-        const ZippedWords even = Zip(near.low, far.low), odd = Zip(near.high, far.high);
+        const ZippedWords lower = Zip(load(0), load(2)), upper = Zip(load(1), load(3));
+        const ZippedWords even = Zip(lower.low, upper.low), odd = Zip(lower.high, upper.high);
         const ZippedWords front = Zip(even.low, odd.low), back = Zip(even.high, odd.high);
         return {front.low, front.high, back.low, back.high};
     }
