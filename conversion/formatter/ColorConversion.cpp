@@ -62,8 +62,10 @@ public:
     // Calls visit(level in the blocks, its sample in `line`) for every level.
     template <typename Visit>
     void ForEach(PlanarRow<uint16_t> line, Visit visit) const {
-        for (int x = 0; x < kPixels; ++x)
-            visit((x / side_ % 2 == 0 ? left_ : right_)[x / (2 * side_) * side_ + x % side_], line.y[x]);
+        for (int x = 0; x < kPixels; ++x) {
+            uint16_t* block = x / side_ % 2 == 0 ? left_ : right_;
+            visit(block[x / (2 * side_) * side_ + x % side_], line.y[x]);
+        }
         for (int x = 0; x < kPixels / 2; ++x) {
             visit(cb_[x], line.cb[x]);
             visit(cr_[x], line.cr[x]);

@@ -10,7 +10,8 @@ void SplitFrom(int first, const Source* stream, int pixels, PairOrder order, Map
     const int lumaAt = order == PairOrder::YCbYCr ? 0 : 1;
     for (int x = first; x < pixels; ++x) {
         samples.y[x] = static_cast<Sample>(map(stream[2 * x + lumaAt]));
-        (x % 2 == 0 ? samples.cb : samples.cr)[x / 2] = static_cast<Sample>(map(stream[2 * x + 1 - lumaAt]));
+        Sample* chroma = x % 2 == 0 ? samples.cb : samples.cr;
+        chroma[x / 2] = static_cast<Sample>(map(stream[2 * x + 1 - lumaAt]));
     }
 }
 
