@@ -80,8 +80,11 @@ public:
     void DealRows(bool sitedLow) {
         constexpr int kSide = kBlockSide / 4;
         constexpr int kLevels = kSide * kSide;
-        for (int i = 0; i < 2 * kLevels; ++i)
-            (i < kLevels ? upper_ : lower_)[i % kLevels] = Mean(sitedLow && i >= kSide ? i - kSide : i, i);
+        const auto level = [&](int i) { return Mean(sitedLow && i >= kSide ? i - kSide : i, i); };
+        for (int i = 0; i < kLevels; ++i) {
+            upper_[i] = level(i);
+            lower_[i] = level(kLevels + i);
+        }
     }
 
 private:

@@ -7,27 +7,30 @@
 
 namespace conversion {
 
-template <RgbLayout kLayout, auto kRead>
-constexpr InputVariant MakeRgbInput(SettingsCheck check, bool limitsByteChroma) {
+template <RgbLayout kLayout, bool kVector>
+constexpr InputVariant MakeRgbInput() {
+    constexpr auto kRead = kVector ? ReadVectorRgbRow : ReadPlainRgbRow;
+    constexpr SettingsCheck kCheck = kVector ? RequireAlphaOrder : RefuseOrderWithoutAlpha;
     constexpr bool kIs10_6 = kLayout == RgbLayout::Rgb10_6;
     using enum BlockInputPath::SixBlocks;
     return {.shape = ShapeOf(kLayout),
-            .lines = {.check = check,
+            .lines = {.check = kCheck,
                       .tenBits = Reader<kRead, kLayout, RowPurpose::BytePlanes>,
                       .atDepth = Reader<kRead, kLayout, RowPurpose::WordPlanes>,
-                      .limitsByteChroma = limitsByteChroma},
-            .blocks = {.check = check,
+                      .limitsByteChroma = !(kVector && kLayout == RgbLayout::Rgb8)},
+            .blocks = {.check = kCheck,
                        .atDepth = Reader<kRead, kLayout, RowPurpose::Blocks>,
                        .alwaysShifts = kIs10_6,
                        .sixBlocks = kIs10_6 ? CbThenCr : CrThenCb}};
 }
 
 template <RgbLayout kLayout>
-inline constexpr InputVariant kPlainRgbInput = MakeRgbInput<kLayout, ReadPlainRgbRow>(RefuseOrderWithoutAlpha, true);
+inline constexpr InputVariant kPlainRgbInput = MakeRgbInput<kLayout, false>();
 
 template <RgbLayout kLayout>
-inline constexpr InputVariant kVectorRgbInput = MakeRgbInput<kLayout, ReadVectorRgbRow>(RequireAlphaOrder,
-                                                                                        kLayout != RgbLayout::Rgb8);
+inline constexpr InputVariant kVectorRgbInput = MakeRgbInput<kLayout, true>();
+
+// For an RGB codec.
 
 template <RgbLayout kLayout,
           FormatResult kMismatch = kLayout == RgbLayout::Rgb2_14 ? kFormatUnsupported : kFormatBadPixelForm>

@@ -12,7 +12,7 @@ namespace {
 // A block sample is a quarter of its level.
 constexpr uint16_t kMaxBlockSample = kMaxLevel / 4;
 
-// `count` sites from pair `first` on.
+// `count` sites from pair `first` on. The constant step and the private copy of `line` let the loops vectorise.
 template <int kChromaStep, typename Sample>
 void GatherSites(const PlaneLine<Sample> line, RowMean mean, int first, int count, ChromaSite* __restrict sites) {
     const auto gather = [&](auto combine) {

@@ -15,12 +15,13 @@ inline constexpr WideFormula kRepeatedBytes{.lumaGain = 257, .chromaGain = 257, 
 inline constexpr RowArithmetic kPlainBytes{.formula = kNativeBytes};
 inline constexpr RowArithmetic kShifted422{.formula = kShiftedBytes, .byteTail = Seams::EveryGroup};
 inline constexpr RowArithmetic kShifted420{.formula = kShiftedBytes};
+// The 2.14 raster interpolates interlaced chroma across groups, except in the last 32 pixels of a row.
 inline constexpr RowArithmetic kSmooth420{
     .formula = kShiftedBytes, .seams = Seams::LastTwoGroups, .progressiveSeams = Seams::EveryGroup};
 inline constexpr RowArithmetic kRepeated422{.formula = kRepeatedBytes, .byteTail = Seams::EveryPair};
 inline constexpr RowArithmetic kRepeated420{.formula = kRepeatedBytes};
 
-// Planes of ten-bit words.
+// Planes of ten-bit words. Half the gain on the sum of two chroma rows gives their mean, its half code included.
 inline constexpr WideFormula kSummedTenBits{.lumaGain = 64, .chromaGain = 32};
 inline constexpr RowArithmetic kWideTenBits{.formula = WideFormula{.lumaGain = 64, .chromaGain = 64}};
 inline constexpr RowArithmetic kExactMean{.formula = kSummedTenBits, .mean = RowMean::TenBitSum};
@@ -51,6 +52,7 @@ using enum RgbLayout;
 using enum PixelOrder;
 using Adjustment = RgbStorage::Adjustment;
 
+// Vector classes write opaque pixels. Plain ones clear the alpha, and name the order that they fall back on.
 constexpr RgbStorage Opaque(RgbLayout layout, Adjustment adjustment = Adjustment::None) {
     return {.layout = layout, .adjustment = adjustment};
 }
@@ -89,6 +91,7 @@ inline constexpr LineOutputPath<uint8_t> kPlainInterleaved{.check = RequireTable
                                                            .write420 = LineWriter<kQ16, Clear(kLayout, Bgra)>,
                                                            .readsStripFlags = false};
 
+// The same path, taking whatever is not 4:2:2 as 4:2:0.
 template <typename Sample>
 constexpr LineOutputPath<Sample> AnyChroma(LineOutputPath<Sample> path) {
     path.takesOthersAs420 = true;
@@ -117,6 +120,8 @@ constexpr BlockOutputPath VectorBlocks(std::optional<ChromaWidening> widening) {
 }
 
 // ---- Classes for a YCbCr codec
+//
+// The plain 16-bit and 10_6 classes have no arithmetic of their own for planes of bytes, and borrow their twins'.
 
 inline constexpr OutputVariant kVectorRgb8{
     .shape = ShapeOf(Rgb8),

@@ -177,5 +177,21 @@ TEST(RgbInput, OnlyTheVectorClassOfBytesLeavesByteChromaUnlimited) {
     }
 }
 
+TEST(RgbInput, OnlyThe10_6BlocksAreAlwaysLevelShifted) {
+    for (DF_ComponentType_t type : kRgbTypes) {
+        for (Form form : {kPlain, kVector}) {
+            const FormatterInfo_t info = RgbInfo(16, 16, 8, DF_ColorComponentOrder_t::Bgra);
+            const auto formatter = FactoryOf(form).CreateInputFormatter(type, info.colorSpace);
+            formatter->SetInputFormatterInfo(info);
+            RgbRaster black(type, info.componentOrder, Row(16 * 16));
+            InputPictureInfo_t picture;
+            picture.unsignedSamples = true;
+            int16_t blocks[512];
+            ASSERT_EQ(formatter->FormatMacroblock(black.Data(), blocks, 1, picture), kFormatOk);
+            EXPECT_EQ(blocks[0], type == k10_6 ? -128 : 0) << CodeOf(type) << ' ' << form;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace conversion::rgb_test
