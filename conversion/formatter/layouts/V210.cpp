@@ -6,24 +6,35 @@ namespace {
 constexpr uint32_t kFieldMask = (1 << kFieldBits) - 1;
 constexpr uint32_t kWordMask = (1 << kWordSamples * kFieldBits) - 1;
 
-}  // namespace
-
-void UnpackRow(ConstRasterRow source, int pixels, PairOrder, uint16_t* stream) {
-    for (int i = source.phase == 0 ? UnpackSse2(source.data, 2 * pixels, stream) : 0; i < 2 * pixels; ++i) {
+// Samples `first` up to `end`, one field at a time: the end of a line, or a run that starts within a word.
+void UnpackGroup(ConstRasterRow source, int first, int end, uint16_t* stream) {
+    for (int i = first; i < end; ++i) {
         const int field = source.phase + i;
         const auto word = LoadSample<uint32_t>(source.data, field / kWordSamples);
         stream[i] = static_cast<uint16_t>((word >> field % kWordSamples * kFieldBits & kFieldMask) << kLevelShift);
     }
 }
 
-void PackRow(const uint16_t* stream, int pixels, PairOrder, RasterRow destination) {
-    for (int i = destination.phase == 0 ? PackSse2(stream, 2 * pixels, destination.data) : 0; i < 2 * pixels; ++i) {
+void PackGroup(const uint16_t* stream, int first, int end, RasterRow destination) {
+    for (int i = first; i < end; ++i) {
         const int field = destination.phase + i;
         const int bit = field % kWordSamples * kFieldBits;
-        const uint32_t others =
-            LoadSample<uint32_t>(destination.data, field / kWordSamples) & kWordMask & ~(kFieldMask << bit);
-        StoreSample<uint32_t>(destination.data, field / kWordSamples, others | stream[i] >> kLevelShift << bit);
+        const auto word = LoadSample<uint32_t>(destination.data, field / kWordSamples);
+        const uint32_t others = word & kWordMask & ~(kFieldMask << bit);
+        StoreSample<uint32_t>(destination.data, field / kWordSamples, others | (stream[i] >> kLevelShift) << bit);
     }
+}
+
+}  // namespace
+
+void UnpackRow(ConstRasterRow source, int pixels, PairOrder, uint16_t* stream) {
+    const int done = source.phase == 0 ? UnpackSse2(source.data, 2 * pixels, stream) : 0;
+    UnpackGroup(source, done, 2 * pixels, stream);
+}
+
+void PackRow(const uint16_t* stream, int pixels, PairOrder, RasterRow destination) {
+    const int done = destination.phase == 0 ? PackSse2(stream, 2 * pixels, destination.data) : 0;
+    PackGroup(stream, done, 2 * pixels, destination);
 }
 
 }  // namespace conversion::v210

@@ -13,6 +13,9 @@ int16_t Pack(uint16_t level, FromLevel scale) {
     return static_cast<int16_t>((int64_t{level} * scale.gain - scale.offset) >> FromLevel::kShift);
 }
 
+int16_t LumaTo2_14(uint16_t level) { return Pack(level, kLumaFromLevel); }
+int16_t ChromaTo2_14(uint16_t level) { return Pack(level, kChromaFromLevel); }
+
 }  // namespace
 
 void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream) {
@@ -22,9 +25,9 @@ void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* str
 }
 
 void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination) {
-    const Alternating scales(order, kLumaFromLevel, kChromaFromLevel);
-    for (int i = PackSse2(stream, 2 * pixels, scales, destination.data); i < 2 * pixels; ++i)
-        StoreSample(destination.data, i, Pack(stream[i], scales.At(i)));
+    const int done = PackSse2(stream, 2 * pixels, {order, kLumaFromLevel, kChromaFromLevel}, destination.data);
+    const Alternating toWord(order, &LumaTo2_14, &ChromaTo2_14);
+    for (int i = done; i < 2 * pixels; ++i) StoreSample(destination.data, i, toWord.At(i)(stream[i]));
 }
 
 }  // namespace conversion::yuv2_14

@@ -1,8 +1,20 @@
 #include "conversion/formatter/layouts/YuvKernels.h"
 
 namespace conversion::yuv2_8 {
+namespace {
 
 constexpr int kPairSamples = 4;
+
+void PackGroup2_8(const uint16_t* levels, uint8_t* highBits, uint8_t& lowBits) {
+    int low = 0;
+    for (int i = 0; i < kPairSamples; ++i) {
+        highBits[i] = static_cast<uint8_t>(levels[i] >> 8);
+        low |= (levels[i] >> 6 & 3) << 2 * i;
+    }
+    lowBits = static_cast<uint8_t>(low);
+}
+
+}  // namespace
 
 void UnpackRow(ConstRasterRow source, int pixels, PairOrder, uint16_t* stream) {
     for (int i = UnpackSse2(source, 2 * pixels, stream); i < 2 * pixels; ++i) {
@@ -12,15 +24,8 @@ void UnpackRow(ConstRasterRow source, int pixels, PairOrder, uint16_t* stream) {
 }
 
 void PackRow(const uint16_t* stream, int pixels, PairOrder, RasterRow destination) {
-    for (int pair = 0; pair < pixels / 2; ++pair) {
-        int lowBits = 0;
-        for (int i = 0; i < kPairSamples; ++i) {
-            const uint16_t level = stream[pair * kPairSamples + i];
-            destination.data[pair * kPairSamples + i] = static_cast<uint8_t>(level >> 8);
-            lowBits |= (level >> 6 & 3) << 2 * i;
-        }
-        destination.lowBits[pair] = static_cast<uint8_t>(lowBits);
-    }
+    for (int pair = 0; pair < pixels / 2; ++pair)
+        PackGroup2_8(stream + pair * kPairSamples, destination.data + pair * kPairSamples, destination.lowBits[pair]);
 }
 
 }  // namespace conversion::yuv2_8

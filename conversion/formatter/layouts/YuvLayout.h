@@ -15,12 +15,15 @@ namespace conversion {
 enum class PairOrder { YCbYCr, CbYCrY };
 
 // `pixels` is even. A stream has room for kStreamSlack more levels, which may be read and overwritten.
+using RowUnpacker = void(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
+using RowPacker = void(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination);
+
 struct YuvLayout {
     static constexpr int kStreamSlack = 8;
 
     RasterShape shape;
-    void (*UnpackRow)(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
-    void (*PackRow)(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination);
+    RowUnpacker* UnpackRow;
+    RowPacker* PackRow;
 
     PairOrder Order(const FormatterInfo_t& info) const {
         const bool chromaFirst =
@@ -34,39 +37,39 @@ struct YuvLayout {
 
 // Bytes. Packing rounds.
 namespace yuv8 {
-void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
-void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination);
+RowUnpacker UnpackRow;
+RowPacker PackRow;
 }  // namespace yuv8
 inline constexpr YuvLayout kYuv8{{RasterShape::Packing::YCbCr, 1}, yuv8::UnpackRow, yuv8::PackRow};
 
 // Words with a 10-bit code at the top: the levels themselves.
 namespace yuv10_6 {
-void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
-void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination);
+RowUnpacker UnpackRow;
+RowPacker PackRow;
 }  // namespace yuv10_6
 inline constexpr YuvLayout kYuv10_6{{RasterShape::Packing::YCbCr, 2}, yuv10_6::UnpackRow, yuv10_6::PackRow};
 
 // Signed words with 14 fraction bits: luma from 0 (black) to 1 (white), chroma from -0.5 to 0.5.
 namespace yuv2_14 {
-void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
-void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination);
+RowUnpacker UnpackRow;
+RowPacker PackRow;
 }  // namespace yuv2_14
 inline constexpr YuvLayout kYuv2_14{{RasterShape::Packing::YCbCr, 2}, yuv2_14::UnpackRow, yuv2_14::PackRow};
 
 // 10-bit codes, split: the high 8 bits as bytes, and the low 2 bits of a pair's samples in one byte of another plane,
 // first sample lowest. Packing truncates.
 namespace yuv2_8 {
-void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
-void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination);
+RowUnpacker UnpackRow;
+RowPacker PackRow;
 }  // namespace yuv2_8
 inline constexpr YuvLayout kYuv2_8{{RasterShape::Packing::Split2_8, 1}, yuv2_8::UnpackRow, yuv2_8::PackRow};
 
 // Floats over the ranges of 2.14. NaN, the infinities and values too large for an integer unpack as level 0.
 namespace yuv_float {
-void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
+RowUnpacker UnpackRow;
 // Adds the same half as UnpackRow, but then rounds to the nearest level instead of truncating.
-void UnpackRowUpward(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
-void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination);
+RowUnpacker UnpackRowUpward;
+RowPacker PackRow;
 }  // namespace yuv_float
 inline constexpr YuvLayout kYuvFloat{{RasterShape::Packing::YCbCr, 4}, yuv_float::UnpackRow, yuv_float::PackRow};
 inline constexpr YuvLayout kYuvFloatUpward{kYuvFloat.shape, yuv_float::UnpackRowUpward, yuv_float::PackRow};
@@ -74,8 +77,8 @@ inline constexpr YuvLayout kYuvFloatUpward{kYuvFloat.shape, yuv_float::UnpackRow
 // 10-bit codes, three to a 32-bit word from bit 0 up, always chroma first. Packing truncates, and keeps the samples of
 // the first and the last word that are not its own.
 namespace v210 {
-void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
-void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination);
+RowUnpacker UnpackRow;
+RowPacker PackRow;
 }  // namespace v210
 inline constexpr YuvLayout kV210{{RasterShape::Packing::V210}, v210::UnpackRow, v210::PackRow};
 

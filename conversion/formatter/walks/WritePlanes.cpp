@@ -17,7 +17,7 @@ public:
           call_(call),
           is420_(info.chromaFormat == DF_ChromaSubSampling_t::Chroma420 ||
                  (path.takesOthersAs420 && info.chromaFormat != DF_ChromaSubSampling_t::Chroma422)),
-          width_(path.wholeGroups ? info.width & ~15 : info.width),
+          width_(path.wholeGroups ? info.width / kGroupPixels * kGroupPixels : info.width),
           divisor_(PlanesAreReducedAlready() ? 1 : Divisor(info.resolution)),
           raster_(shape, info, info.linePitch2, info.width / divisor_),
           origin_{call.destination, raster_.IsSplit() ? call.record.lowBits : nullptr} {}
@@ -32,6 +32,7 @@ public:
     }
 
 private:
+    static constexpr int kGroupPixels = 16;
     static constexpr bool kTenBits = std::is_same_v<Sample, uint16_t>;
 
     bool InterleavedChroma() const { return call_.chromaStep == 2; }

@@ -56,8 +56,7 @@ PlanarRow<const uint8_t> Limited(PlanarRow<const uint8_t> row, int pixels, Range
 PlanarRow<const uint8_t> ConvertedAndDecimated(const FormatterInfo_t& info, const PlaneLine<uint8_t>& line,
                                                PlanarRow<const uint8_t> row, PlanarRow<uint8_t> work) {
     const OptColorConversion conversion(info.colorSpace);
-    // A luma sample is corrected by the chroma at its own place; in a quarter-size second field, by that of its new
-    // pair.
+    // Luma is corrected by the chroma at its own place; in a quarter-size second field, by that of its new pair.
     if (line.divisor == 4 && line.secondField) {
         conversion.OptConvertLine601709_8bit(Decimated(row, line.pixels, line.divisor, work),
                                              line.pixels / line.divisor, work);
@@ -71,8 +70,8 @@ void MergeWithExactMean(const PlaneLine<uint8_t>& line, PairOrder order, uint16_
     const auto mean = [&](const uint8_t* const(&rows)[2]) {
         return [&](int x) { return (rows[0][x * line.chromaStep] + rows[1][x * line.chromaStep]) << 7; };
     };
-    Merge(
-        line.pixels, order, [&](int x) { return line.y[x] << 8; }, mean(line.cb), mean(line.cr), stream);
+    const auto luma = [&](int x) { return line.y[x] << 8; };
+    Merge(line.pixels, order, luma, mean(line.cb), mean(line.cr), stream);
 }
 
 PlanarRow<const uint16_t> Converted(const WordArithmetic& arithmetic, const FormatterInfo_t& info,
@@ -125,7 +124,8 @@ void WriteYuvRow(const YuvLayout& layout, const ByteArithmetic& arithmetic, cons
         if (destination.lowBits) std::fill_n(destination.lowBits, pixels / 2, 0);
         return;
     }
-    const int tail = arithmetic.tailUnlimited ? pixels / 32 * 32 : pixels;
+    constexpr int kGroupPixels = 32;
+    const int tail = arithmetic.tailUnlimited ? pixels / kGroupPixels * kGroupPixels : pixels;
     MergeBytes(row, tail, order, limits, stream);
     MergeBytes(row.Right(tail), pixels - tail, order, {limits.min, UINT8_MAX}, stream + 2 * tail);
     layout.PackRow(stream, pixels, order, destination);

@@ -8,57 +8,27 @@
 
 namespace conversion::yuv {
 
-// ---- Arithmetics
+// ---- What the classes share
 
 inline constexpr Range kVideoCodes{1, 254};
 inline constexpr Range kVideoWords{4, 1019};
 inline constexpr Range kVideoLevels{0x0100, 0xFEFF};
-// For a layout that rounds to bytes.
-inline constexpr Range kVideoWordsRounded{4, 1016};
-inline constexpr Range kVideoLevelsRounded{0x0100, 0xFE00};
 
 using Conversion = ByteArithmetic::Conversion;
 inline constexpr ByteArithmetic kCopy{};
 inline constexpr ByteArithmetic kCopyExactMean{.exactMean = true};
 inline constexpr ByteArithmetic kConvert{.conversion = Conversion::ThenLimit};
 inline constexpr ByteArithmetic kConvertThenLimit{kVideoCodes, Conversion::ThenLimit};
-inline constexpr ByteArithmetic kConvertThenLimitGroups{
-    .limits = kVideoCodes, .conversion = Conversion::ThenLimit, .tailUnlimited = true};
 inline constexpr ByteArithmetic kLimitThenConvert{kVideoCodes, Conversion::AfterLimit};
 
 using Converter = WordArithmetic::Converter;
 inline constexpr WordArithmetic kPlainWords{Converter::Plain};
-inline constexpr WordArithmetic kPlainWords8{.converter = Converter::Plain, .masks = false};
-inline constexpr WordArithmetic kPlainWordsV210{.converter = Converter::Plain, .convertsMean = true};
-inline constexpr WordArithmetic kVectorWords{.converter = Converter::Vector, .limits = kVideoWords};
-inline constexpr WordArithmetic kVectorWords8{
-    .converter = Converter::Vector, .masks = false, .limits = kVideoWordsRounded};
-inline constexpr WordArithmetic kVectorWords2_14{.converter = Converter::Vector, .masks = false, .limits = kVideoWords};
-inline constexpr WordArithmetic kVectorWordsFloat{Converter::Vector};
-inline constexpr WordArithmetic kVectorWordsV210{.converter = Converter::Vector, .convertsMean = true};
+inline constexpr WordArithmetic kLimitedWords{.converter = Converter::Vector, .limits = kVideoWords};
 
 inline constexpr BlockArithmetic kAnyLevels{};
 inline constexpr BlockArithmetic kLimitedLevels{.limits = kVideoLevels};
-inline constexpr BlockArithmetic kSignedLevels{.signedLevels = true};
-inline constexpr BlockArithmetic kLimitedSignedLevels{.signedLevels = true, .limits = kVideoLevelsRounded};
 
-using PairChroma = RgbBlockArithmetic::PairChroma;
-inline constexpr RgbBlockArithmetic kPlainRgb{PairChroma::Mean};
-inline constexpr RgbBlockArithmetic kPlainRgb8{.pairChroma = PairChroma::Mean, .wholeCodes = true};
-inline constexpr RgbBlockArithmetic kPlainRgb2_14{PairChroma::MeanOfWords};
-inline constexpr RgbBlockArithmetic kPlainRgbFloat{PairChroma::MeanOfFloats};
-constexpr RgbBlockArithmetic LimitedRgb(PairChroma pairChroma, uint16_t keptBits) {
-    return {.pairChroma = pairChroma, .lumaLimits = kVideoLevels, .chromaLimits = kVideoLevels, .keptBits = keptBits};
-}
-inline constexpr RgbBlockArithmetic kVectorRgb = LimitedRgb(PairChroma::FirstPixel, 0xFFFF);
-inline constexpr RgbBlockArithmetic kVectorRgb8 = LimitedRgb(PairChroma::Mean, 0xFF00);
-inline constexpr RgbBlockArithmetic kVectorRgb2_14 = LimitedRgb(PairChroma::FirstPixel, 0xFFFE);
-inline constexpr RgbBlockArithmetic kVectorRgbFloat{PairChroma::FirstPixel};
-inline constexpr RgbBlockArithmetic kVectorRgbV210{.pairChroma = PairChroma::FirstPixel, .lumaLimits = kVideoLevels};
-
-// ---- Variants
-
-// Where a class stands in each respect. The arithmetics of its paths are template arguments of Output.
+// How a class walks.
 struct OutputTraits {
     bool vector;
     bool reduces = false;  // serves half and quarter resolution
@@ -77,6 +47,8 @@ constexpr FormatResult RequirePairOrder(const FormatterInfo_t& info) {
     return known ? kFormatOk : kFormatUnsupported;
 }
 
+// The arithmetics are those for 8-bit 4:2:2 planes, for 8-bit 4:2:0 planes and interleaved chroma, for 10-bit planes,
+// and for macroblocks.
 template <const YuvLayout& kLayout, const ByteArithmetic& k422, const ByteArithmetic& k420,
           const WordArithmetic& kWords, const BlockArithmetic& kLevels>
 constexpr OutputVariant Output(const OutputTraits& traits) {
@@ -114,40 +86,79 @@ constexpr OutputVariant Output(const OutputTraits& traits) {
 
 using enum ChromaWidening::Blocks;
 
-inline constexpr OutputVariant kPlainOutput8 = Output<kYuv8, kCopy, kCopy, kPlainWords8, kSignedLevels>(
+// ---- Bytes: the only layout with reduced sizes. It rounds, so its limits end on the last video code itself.
+
+inline constexpr WordArithmetic kPlainWords8{.converter = Converter::Plain, .masks = false};
+inline constexpr BlockArithmetic kPlainLevels8{.signedLevels = true};
+inline constexpr OutputVariant kPlainOutput8 = Output<kYuv8, kCopy, kCopy, kPlainWords8, kPlainLevels8>(
     {.vector = false, .reduces = true, .checksStructure420 = false, .widens = ByBlockOrder});
+
+inline constexpr WordArithmetic kVectorWords8{.converter = Converter::Vector, .masks = false, .limits = {4, 1016}};
+inline constexpr BlockArithmetic kVectorLevels8{.signedLevels = true, .limits = {0x0100, 0xFE00}};
 inline constexpr OutputVariant kVectorOutput8 =
-    Output<kYuv8, kConvertThenLimit, kConvertThenLimit, kVectorWords8, kLimitedSignedLevels>(
+    Output<kYuv8, kConvertThenLimit, kConvertThenLimit, kVectorWords8, kVectorLevels8>(
         {.vector = true, .reduces = true, .checksStructure420 = false, .widens = ByBlockOrder});
+
+// ---- 10_6 and 2_14: 4:2:0 is limited before it is converted, and may leave the video codes again.
 
 inline constexpr OutputVariant kPlainOutput10_6 =
     Output<kYuv10_6, kCopy, kCopyExactMean, kPlainWords, kAnyLevels>({.vector = false});
 inline constexpr OutputVariant kVectorOutput10_6 =
-    Output<kYuv10_6, kConvertThenLimit, kLimitThenConvert, kVectorWords, kLimitedLevels>({.vector = true});
+    Output<kYuv10_6, kConvertThenLimit, kLimitThenConvert, kLimitedWords, kLimitedLevels>({.vector = true});
 
 inline constexpr OutputVariant kPlainOutput2_14 =
     Output<kYuv2_14, kCopy, kCopyExactMean, kPlainWords, kAnyLevels>({.vector = false, .widens = FollowingCr});
+
+inline constexpr ByteArithmetic kVectorBytes2_14{
+    .limits = kVideoCodes, .conversion = Conversion::ThenLimit, .tailUnlimited = true};
+inline constexpr WordArithmetic kVectorWords2_14{.converter = Converter::Vector, .masks = false, .limits = kVideoWords};
 inline constexpr OutputVariant kVectorOutput2_14 =
-    Output<kYuv2_14, kConvertThenLimitGroups, kLimitThenConvert, kVectorWords2_14, kLimitedLevels>(
+    Output<kYuv2_14, kVectorBytes2_14, kLimitThenConvert, kVectorWords2_14, kLimitedLevels>(
         {.vector = true, .widens = FollowingCr});
+
+// ---- 10Bit_2_8
 
 inline constexpr OutputVariant kPlainOutput2_8 =
     Output<kYuv2_8, kCopy, kCopy, kPlainWords, kAnyLevels>({.vector = false, .widens = FollowingCr});
 inline constexpr OutputVariant kVectorOutput2_8 =
-    Output<kYuv2_8, kConvertThenLimit, kConvertThenLimit, kVectorWords, kLimitedLevels>(
+    Output<kYuv2_8, kConvertThenLimit, kConvertThenLimit, kLimitedWords, kLimitedLevels>(
         {.vector = true, .widens = FollowingCr});
+
+// ---- Float: nothing is limited.
 
 inline constexpr OutputVariant kPlainOutputFloat =
     Output<kYuvFloat, kCopy, kCopyExactMean, kPlainWords, kAnyLevels>({.vector = false});
+
+inline constexpr WordArithmetic kVectorWordsFloat{Converter::Vector};
 inline constexpr OutputVariant kVectorOutputFloat =
     Output<kYuvFloat, kConvert, kConvert, kVectorWordsFloat, kAnyLevels>({.vector = true, .checksStructure420 = false});
 
+// ---- V210: nothing is limited, and it is the plain class that converts macroblocks.
+
+inline constexpr WordArithmetic kPlainWordsV210{.converter = Converter::Plain, .convertsMean = true};
 inline constexpr OutputVariant kPlainOutputV210 = Output<kV210, kCopy, kCopy, kPlainWordsV210, kAnyLevels>(
     {.vector = false, .widens = FollowingCr, .convertsBlocks = true});
+
+inline constexpr WordArithmetic kVectorWordsV210{.converter = Converter::Vector, .convertsMean = true};
 inline constexpr OutputVariant kVectorOutputV210 = Output<kV210, kConvert, kConvert, kVectorWordsV210, kAnyLevels>(
     {.vector = true, .widens = FollowingCr, .widensFolded = true, .convertsBlocks = false});
 
-// ---- Variants for an RGB codec
+// ---- For an RGB codec: the plain classes give a pair the mean of its pixels' chroma, most vector classes the first's.
+
+using PairChroma = RgbBlockArithmetic::PairChroma;
+inline constexpr RgbBlockArithmetic kPlainRgb{PairChroma::Mean};
+inline constexpr RgbBlockArithmetic kPlainRgb8{.pairChroma = PairChroma::Mean, .wholeCodes = true};
+inline constexpr RgbBlockArithmetic kPlainRgb2_14{PairChroma::MeanOfWords};
+inline constexpr RgbBlockArithmetic kPlainRgbFloat{PairChroma::MeanOfFloats};
+
+constexpr RgbBlockArithmetic LimitedRgb(PairChroma pairChroma, uint16_t keptBits) {
+    return {.pairChroma = pairChroma, .lumaLimits = kVideoLevels, .chromaLimits = kVideoLevels, .keptBits = keptBits};
+}
+inline constexpr RgbBlockArithmetic kVectorRgb = LimitedRgb(PairChroma::FirstPixel, 0xFFFF);
+inline constexpr RgbBlockArithmetic kVectorRgb8 = LimitedRgb(PairChroma::Mean, 0xFF00);
+inline constexpr RgbBlockArithmetic kVectorRgb2_14 = LimitedRgb(PairChroma::FirstPixel, 0xFFFE);
+inline constexpr RgbBlockArithmetic kVectorRgbFloat{PairChroma::FirstPixel};
+inline constexpr RgbBlockArithmetic kVectorRgbV210{.pairChroma = PairChroma::FirstPixel, .lumaLimits = kVideoLevels};
 
 template <FormatResult kRefusal>
 constexpr FormatResult Require422(const FormatterInfo_t& info) {
