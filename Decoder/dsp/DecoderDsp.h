@@ -109,8 +109,9 @@ struct DspTable {
     EdgeKernels edge;
 };
 
-// The fastest kernels that this processor runs, and the plain ones that define them.
+// The fastest kernels that this processor runs, those that every x86-64 runs, and the plain ones that define them.
 const DspTable& DecoderDspTable();
+const DspTable& Sse2DecoderDspTable();
 const DspTable& PlainDecoderDspTable();
 
 // Trades accuracy for speed: below level 5 some positions borrow the kernel of a cheaper neighbour, and level 0 uses

@@ -64,6 +64,10 @@ public:
         return (code & 1) != 0 ? magnitude : -magnitude;
     }
 
+    // For header fields: false, with `value` untouched, when the code is out of range.
+    bool ReadExpGolombUEUpTo(int max, int& value) { return Accept(ReadExpGolombUE(), 0, max, value); }
+    bool ReadExpGolombSEWithin(int min, int max, int& value) { return Accept(ReadExpGolombSE(), min, max, value); }
+
     bool MoreRBSPData() const { return position_ < stopBit_; }
     bool IsByteAligned() const { return (position_ & 7) == 0; }
     void AlignToByte() { position_ = (position_ + 7) & ~size_t{7}; }
@@ -80,6 +84,12 @@ public:
 private:
     static constexpr int kMaxShortPrefix = 28;  // the whole code lies within one Peek64
     static constexpr int kMaxPrefix = 31;
+
+    static bool Accept(int64_t code, int min, int max, int& value) {
+        if (code < min || code > max) return false;
+        value = static_cast<int>(code);
+        return true;
+    }
 
     uint32_t ReadLongExpGolomb(int zeros) {
         if (zeros > kMaxPrefix) {

@@ -10,7 +10,7 @@ namespace decoder {
 
 // 1 for a bottom field, otherwise 0.
 constexpr int Parity(MbStructure structure) { return structure == kBottomFieldMb ? 1 : 0; }
-constexpr MbStructure FieldOfParity(int parity) { return parity == 0 ? kTopFieldMb : kBottomFieldMb; }
+constexpr MbStructure OppositeField(MbStructure field) { return field == kTopFieldMb ? kBottomFieldMb : kTopFieldMb; }
 
 // The first sample of Y, Cb and Cr. Without chroma, the last two must not be dereferenced.
 template <typename Sample>
@@ -37,6 +37,18 @@ struct FrameGeometry {
         if (!frame) return {};
         Sample* cb = frame + LumaBytes() + Parity(structure) * ChromaWidth();
         return {frame + Parity(structure) * LumaWidth(), cb, cb + ChromaBytes()};
+    }
+
+    // A picture within the frame at `frame`, as yet without macroblock records.
+    CodedPicture Picture(MbStructure structure, bool MbaffFrameFlag, uint8_t* frame) const {
+        CodedPicture picture;
+        picture.PicWidthInMbs = PicWidthInMbs;
+        picture.FrameHeightInMbs = FrameHeightInMbs;
+        picture.has_chroma = has_chroma;
+        picture.structure = structure;
+        picture.MbaffFrameFlag = MbaffFrameFlag;
+        picture.planes = Planes(frame);
+        return picture;
     }
 
     bool operator==(const FrameGeometry&) const = default;

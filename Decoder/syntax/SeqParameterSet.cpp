@@ -5,7 +5,7 @@
 namespace decoder {
 namespace {
 
-constexpr uint32_t kMaxLog2Minus4 = 12;
+constexpr int kMaxLog2Minus4 = 12;
 constexpr uint32_t kChromaFormat444 = 3;
 
 bool HasFidelityRangeFields(int profile_idc) {
@@ -24,25 +24,22 @@ void ReadFidelityRangeFields(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps)
 
 // Reads the width of a counter, which is coded less 4.
 bool ReadLog2(BITSTREAM_READER& bits, int& log2) {
-    const uint32_t minus4 = bits.ReadExpGolombUE();
-    if (minus4 > kMaxLog2Minus4) return false;
-    log2 = static_cast<int>(minus4) + 4;
+    if (!bits.ReadExpGolombUEUpTo(kMaxLog2Minus4, log2)) return false;
+    log2 += 4;
     return true;
 }
 
 int ReadPicOrderCoding(BITSTREAM_READER& bits, PicOrderCoding& order) {
-    const uint32_t type = bits.ReadExpGolombUE();
-    if (type > 2) return kErrorInvalidPocNumber;
-    order.pic_order_cnt_type = static_cast<int>(type);
+    if (!bits.ReadExpGolombUEUpTo(2, order.pic_order_cnt_type)) return kErrorInvalidPocNumber;
+    const int type = order.pic_order_cnt_type;
     if (type == 0 && !ReadLog2(bits, order.log2_max_pic_order_cnt_lsb)) return kErrorInvalidSeqParamSet;
     if (type == 1) {
         order.delta_pic_order_always_zero_flag = bits.ReadFlag();
         order.offset_for_non_ref_pic = bits.ReadExpGolombSE();
         order.offset_for_top_to_bottom_field = bits.ReadExpGolombSE();
-        const uint32_t cycleLength = bits.ReadExpGolombUE();
-        if (cycleLength > PicOrderCoding::kMaxCycleLength) return kErrorInvalidSeqParamSet;
-        order.num_ref_frames_in_pic_order_cnt_cycle = static_cast<int>(cycleLength);
-        for (uint32_t i = 0; i < cycleLength; ++i) order.offset_for_ref_frame[i] = bits.ReadExpGolombSE();
+        int& cycleLength = order.num_ref_frames_in_pic_order_cnt_cycle;
+        if (!bits.ReadExpGolombUEUpTo(PicOrderCoding::kMaxCycleLength, cycleLength)) return kErrorInvalidSeqParamSet;
+        for (int i = 0; i < cycleLength; ++i) order.offset_for_ref_frame[i] = bits.ReadExpGolombSE();
     }
     return kSuccessful;
 }
@@ -82,16 +79,12 @@ int ReadSeqParameterSetData(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps) 
     sps.profile_idc = static_cast<int>(bits.ReadBits(8));
     bits.SkipBits(8);  // The constraint flags.
     sps.level_idc = static_cast<int>(bits.ReadBits(8));
-    const uint32_t id = bits.ReadExpGolombUE();
-    if (id >= kSpsCount) return kErrorInvalidSeqParamSet;
-    sps.seq_parameter_set_id = static_cast<int>(id);
+    if (!bits.ReadExpGolombUEUpTo(kSpsCount - 1, sps.seq_parameter_set_id)) return kErrorInvalidSeqParamSet;
     if (HasFidelityRangeFields(sps.profile_idc)) ReadFidelityRangeFields(bits, sps);
 
     if (!ReadLog2(bits, sps.log2_max_frame_num)) return kErrorInvalidSeqParamSet;
     if (int error = ReadPicOrderCoding(bits, sps.order)) return error;
-    const uint32_t num_ref_frames = bits.ReadExpGolombUE();
-    if (num_ref_frames > kMaxNumRefFrames) return kErrorInvalidNumRefFrames;
-    sps.num_ref_frames = static_cast<int>(num_ref_frames);
+    if (!bits.ReadExpGolombUEUpTo(kMaxNumRefFrames, sps.num_ref_frames)) return kErrorInvalidNumRefFrames;
     sps.gaps_in_frame_num_value_allowed_flag = bits.ReadFlag();
 
     if (!ReadFrameSize(bits, sps)) return kErrorInvalidSeqParamSet;

@@ -1,0 +1,39 @@
+// Frame mode: points the first reference indices of a slice at the pictures that the caller keeps. The rules for
+// fields assume that the top field comes first.
+#pragma once
+
+#include <cstdint>
+
+#include "Decoder/OutputPictureInfo.h"
+#include "Decoder/dpb/RefPicLists.h"
+#include "Decoder/syntax/SliceHeader.h"
+
+namespace decoder {
+
+// A P field that follows an I picture is taken for the second field of an I frame. The caller has no references for
+// such a frame, so it predicts from the decoder's own stores.
+class CallerReferencePolicy {
+public:
+    // To be asked for every slice, in order.
+    bool UsesCallerReferences(const SliceHeader& header) {
+        if (header.first_mb_in_slice == 0) {
+            follows_intra_ = previous_slice_type_ == SliceType::I;
+            previous_slice_type_ = header.slice_type;
+        }
+        return !(header.key.IsField() && follows_intra_ && previous_slice_type_ != SliceType::B);
+    }
+
+private:
+    SliceType previous_slice_type_ = SliceType::P;
+    bool follows_intra_ = false;
+};
+
+// Replaces the samples of indices 0 and 1 in each list that the caller has a buffer for. `currentFrame` holds the
+// samples of the frame being decoded.
+void SetupSliceContext(const FrameModeBuffers& buffers, const SliceHeader& header, const uint8_t* currentFrame,
+                       RefPicLists& lists);
+
+// The list whose first entry is the co-located picture of direct prediction: 1, but for one arrangement of B fields.
+int ColocatedList(const FrameModeBuffers& buffers, const SliceHeader& header);
+
+}  // namespace decoder

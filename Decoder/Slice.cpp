@@ -1,0 +1,150 @@
+#include "Decoder/Slice.h"
+
+#include <algorithm>
+
+#include "Decoder/Picture.h"
+#include "Decoder/dpb/RefPicLists.h"
+#include "Decoder/native/NativeWriter.h"
+#include "Decoder/syntax/SliceGroupMap.h"
+#include "common/ErrorCodes.h"
+
+namespace decoder {
+namespace {
+
+int PrepareSliceGroups(const Allocator& allocator, const SliceHeader& header, DECODER_SLICE_CONTEXT& slice) {
+    slice.parameters.slice_group_map = nullptr;
+    if (header.pps->slice_groups.count == 1) return kSuccessful;
+    if (!slice.slice_group_map)
+        slice.slice_group_map = allocator.NewArray<uint8_t>(header.sps->geometry.FrameSizeInMbs(), "slice_group_map");
+    slice.parameters.slice_group_map = slice.slice_group_map.data();
+    return BuildSliceGroupMap(header.pps->slice_groups, *header.sps, header.slice_group_change_cycle,
+                              slice.slice_group_map.span());
+}
+
+// Makes the slice's picture the current one, and checks that it has room for the slice.
+int JoinPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, bool frameMode) {
+    if (decoder.frame_start || !decoder.current_picture || decoder.current_picture->key != header.key)
+        return BeginPicture(decoder, header, frameMode);
+
+    const DECODER_PICTURE_CONTEXT& picture = *decoder.current_picture;
+    if (picture.complete || picture.slice_count == picture.coded.MbCount() ||
+        picture.coded.MbaffFrameFlag != header.MbaffFrameFlag)
+        return kErrorInBitstream;
+    if (picture.native_block && picture.slice_count == kMaxNativeSlices) return kErrorMaxBufferSize;
+    return kSuccessful;
+}
+
+void SetParsingParameters(const SliceHeader& header, SliceParameters& parameters) {
+    parameters.slice_type = header.slice_type;
+    parameters.first_mb_in_slice = header.first_mb_in_slice;
+    parameters.entropy_coding_mode_flag = header.pps->entropy_coding_mode_flag;
+    parameters.cabac_init_idc = header.cabac_init_idc;
+    parameters.SliceQPY = header.SliceQPY;
+    parameters.transform_8x8_mode_flag = header.pps->transform_8x8_mode_flag;
+    parameters.constrained_intra_pred_flag = header.pps->constrained_intra_pred_flag;
+    parameters.deblocking = header.deblocking;
+    parameters.direct_spatial_mv_pred_flag = header.direct_spatial_mv_pred_flag;
+    parameters.direct_8x8_inference_flag = header.sps->direct_8x8_inference_flag;
+}
+
+void SetReconstructionParameters(const H264_DECODER_STRUCTURE& decoder, const SliceHeader& header,
+                                 DECODER_SLICE_CONTEXT& slice) {
+    const LumaKernelSet& exact = decoder.dsp.prediction.LumaInterp;
+    slice.single_list_kernels = SelectLumaInterpKernels(exact, decoder.decode_flags.SingleListLevel());
+    slice.bi_predictive_kernels = SelectLumaInterpKernels(exact, decoder.decode_flags.BiPredictiveLevel());
+    BuildScalingTables(header.sps->scaling, header.pps->scaling, slice.scaling);
+
+    ReconstructionParameters& parameters = slice.parameters.reconstruction;
+    parameters.dsp = &decoder.dsp;
+    parameters.single_list_kernels = &slice.single_list_kernels;
+    parameters.bi_predictive_kernels = &slice.bi_predictive_kernels;
+    parameters.scaling = &slice.scaling;
+    parameters.chroma_qp_index_offset = header.pps->chroma_qp_index_offset;
+    parameters.weighting = header.weighting;
+    parameters.luma_log2_weight_denom = header.luma_log2_weight_denom;
+    parameters.chroma_log2_weight_denom = header.chroma_log2_weight_denom;
+}
+
+ColocatedFrame Colocated(const FrameStores& stores, StoredPicture picture) {
+    const DECODER_FRAME_STORE& store = stores[picture.store];
+    return {store.motion.data(), store.coded_as_fields, picture.structure == kBottomFieldMb, store.order.field};
+}
+
+RefPicLists SetReferences(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, const FrameModeBuffers* frameMode,
+                          SliceParameters& parameters) {
+    const FrameStores& stores = decoder.dpb.stores();
+    const DECODER_FRAME_STORE& current = *decoder.current_picture->frame_store;
+    RefPicLists lists = BuildRefPicLists(stores, current, header);
+    int colocated_list = 1;
+    if (decoder.caller_references.UsesCallerReferences(header) && frameMode) {
+        SetupSliceContext(*frameMode, header, current.samples.data(), lists);
+        colocated_list = ColocatedList(*frameMode, header);
+    }
+
+    ResolveRefPicLists(lists, stores, parameters.picture, parameters.reconstruction.references);
+    for (MbStructure structure : {kFrameMb, kTopFieldMb, kBottomFieldMb})
+        parameters.PicOrderCnt[structure] = current.order.PicOrderCnt(structure);
+    if (header.slice_type == SliceType::B)
+        parameters.colocated = Colocated(stores, lists[colocated_list].entries[0].picture);
+    return lists;
+}
+
+// The stand-in for a missing reference can be the very picture being decoded.
+bool PredictsFromItself(const RefPicLists& lists, const DECODER_PICTURE_CONTEXT& picture) {
+    const StoredPicture itself{picture.frame_store->index, picture.key.structure};
+    const auto isItself = [&](const REF_LIST_ENTRY& entry) { return entry.picture == itself; };
+    return std::any_of(lists[0].begin(), lists[0].end(), isItself) ||
+           std::any_of(lists[1].begin(), lists[1].end(), isItself);
+}
+
+// Returns whether the slice may run beside the others of its picture.
+bool PrepareSlice(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, const FrameModeBuffers* frameMode,
+                  DECODER_SLICE_CONTEXT& slice) {
+    DECODER_PICTURE_CONTEXT& picture = *decoder.current_picture;
+    slice.parameters.picture = picture.coded;
+    slice.parameters.slice_index = picture.slice_count++;
+    slice.picture_mbs_decoded = &picture.mbs_decoded;
+    SetParsingParameters(header, slice.parameters);
+    SetReconstructionParameters(decoder, header, slice);
+    const RefPicLists lists = SetReferences(decoder, header, frameMode, slice.parameters);
+    if (picture.native_block) slice.native_record = &WriteNativeSlice(*picture.native_block, header, lists);
+    return !frameMode && !PredictsFromItself(lists, picture);
+}
+
+// A block can be sealed only if the call has not sealed that of the previous picture already.
+int DecodeOnThisThread(H264_DECODER_STRUCTURE& decoder, DECODER_SLICE_CONTEXT& slice) {
+    decoder.threads.WaitDecoderTasksIdle();
+    if (int error = DecodeSliceTask(slice)) return error;
+    if (decoder.current_picture->HasAllMacroblocks() && !decoder.sealed_block) CompletePicture(decoder);
+    return kSuccessful;
+}
+
+void RecordPictureType(const SliceHeader& header, CALLER_FRAME_BUFFER& buffer) {
+    const auto code = static_cast<PictureCode>(header.slice_type);
+    if (header.key.structure != kBottomFieldMb) buffer.picture_type[0] = code;
+    if (header.key.structure != kTopFieldMb) buffer.picture_type[1] = code;
+}
+
+}  // namespace
+
+int DecodeSlice(H264_DECODER_STRUCTURE& decoder, const NalUnit& unit, DECODER_SLICE_CONTEXT& slice,
+                const FrameModeBuffers* frameMode) {
+    SliceHeader header;
+    if (int error = ReadSliceHeader(slice.bits, unit, decoder.parameter_sets, decoder.decode_flags, header))
+        return error;
+    if (header.sps->geometry != decoder.geometry()) return kErrorInvalidSeqParamSet;
+    if (header.redundant_pic_cnt > 0) return kSuccessful;
+    if (int error = PrepareSliceGroups(decoder.allocator, header, slice)) return error;
+    if (int error = JoinPicture(decoder, header, frameMode != nullptr)) return error;
+
+    slice.parameters.concurrent = PrepareSlice(decoder, header, frameMode, slice) && decoder.threads.HasWorkers();
+    if (slice.parameters.concurrent) {
+        decoder.threads.EnqueueDecoderTask(slice);
+        return kSuccessful;
+    }
+    if (int error = DecodeOnThisThread(decoder, slice)) return error;
+    if (frameMode && frameMode->output) RecordPictureType(header, *frameMode->output);
+    return kSuccessful;
+}
+
+}  // namespace decoder

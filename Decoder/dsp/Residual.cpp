@@ -1,0 +1,84 @@
+// Scaling and inverse transforms in plain arithmetic (H.264 8.5.10 to 8.5.13).
+
+#include <optional>
+
+#include "Decoder/dsp/Clip.h"
+#include "Decoder/dsp/InverseTransform.h"
+#include "Decoder/dsp/KernelForms.h"
+
+namespace decoder {
+namespace {
+
+constexpr int kLumaDcShift = 6;
+constexpr int kChromaDcShift = 5;
+
+// Below qpDiv6 = shift this rounds as the standard says; from there on the rounding term is shifted out.
+int16_t Scale(int level, int scale, int qpDiv6, int shift) {
+    return Saturate16((((int64_t{level} * scale) << qpDiv6) + (1 << (shift - 1))) >> shift);
+}
+
+void AddResidual(uint8_t& sample, int unrounded) { sample = Clip1(sample + ((unrounded + 32) >> 6)); }
+
+template <int N>
+void DequantIdctAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
+                    std::optional<int16_t> dc) {
+    std::array<std::array<int, N>, N> columns;
+    for (int y = 0; y < N; ++y) {
+        std::array<int, N> row;
+        for (int x = 0; x < N; ++x) row[x] = Scale(levels[y * N + x], scale[y * N + x], qpDiv6, ScaleShift(N));
+        if (y == 0 && dc) row[0] = *dc;
+        row = InverseTransform(row);
+        for (int x = 0; x < N; ++x) columns[x][y] = Saturate16(row[x]);
+    }
+    for (int x = 0; x < N; ++x) {
+        const std::array<int, N> column = InverseTransform(columns[x]);
+        for (int y = 0; y < N; ++y) AddResidual(dst[y * stride + x], column[y]);
+    }
+}
+
+void PlainDequantIdct4x4AddA(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
+                             int16_t dc) {
+    DequantIdctAdd<4>(dst, stride, levels, scale, qpDiv6, dc);
+}
+
+template <int N>
+void PlainDequantIdctAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
+    DequantIdctAdd<N>(dst, stride, levels, scale, qpDiv6, std::nullopt);
+}
+
+void PlainAddDC4x4(uint8_t* dst, ptrdiff_t stride, int16_t dc) {
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) AddResidual(dst[y * stride + x], dc);
+}
+
+void PlainAddDC8x8(uint8_t* dst, ptrdiff_t stride, const int16_t* dc) {
+    for (int block = 0; block < 4; ++block)
+        PlainAddDC4x4(dst + block / 2 * 4 * stride + block % 2 * 4, stride, dc[block]);
+}
+
+std::array<int, 4> Hadamard(int c0, int c1, int c2, int c3) {
+    return {c0 + c1 + c2 + c3, c0 + c1 - c2 - c3, c0 - c1 - c2 + c3, c0 - c1 + c2 - c3};
+}
+
+}  // namespace
+
+void InverseLumaDC(int16_t* dc, const int16_t* levels, int scale, int qpDiv6) {
+    std::array<std::array<int, 4>, 4> rows;
+    for (int y = 0; y < 4; ++y, levels += 4) rows[y] = Hadamard(levels[0], levels[1], levels[2], levels[3]);
+    for (int x = 0; x < 4; ++x) {
+        const std::array<int, 4> column = Hadamard(rows[0][x], rows[1][x], rows[2][x], rows[3][x]);
+        for (int y = 0; y < 4; ++y) dc[4 * y + x] = Scale(column[y], scale, qpDiv6, kLumaDcShift);
+    }
+}
+
+void InverseChromaDC(int16_t* dc, const int16_t* levels, int scale, int qpDiv6) {
+    const auto [sum, vertical, diagonal, horizontal] = Hadamard(levels[0], levels[1], levels[2], levels[3]);
+    for (int f : {sum, horizontal, vertical, diagonal})
+        *dc++ = Saturate16(((int64_t{f} * scale) << qpDiv6) >> kChromaDcShift);
+}
+
+ResidualKernels PlainResidualKernels() {
+    return {PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainDequantIdctAdd<8>, PlainAddDC4x4, PlainAddDC8x8};
+}
+
+}  // namespace decoder

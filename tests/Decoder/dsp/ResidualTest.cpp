@@ -1,0 +1,121 @@
+#include <array>
+#include <cmath>
+
+#include "common/H264Tables.h"
+#include "tests/Decoder/dsp/Kernels.h"
+
+namespace decoder {
+namespace {
+
+// The basis functions of the inverse transforms, in eighths.
+constexpr int kBasis4[4][4] = {{8, 8, 8, 8}, {8, 4, -4, -8}, {8, -8, -8, 8}, {4, -8, 8, -4}};
+constexpr int kBasis8[8][8] = {{8, 8, 8, 8, 8, 8, 8, 8},     {12, 10, 6, 3, -3, -6, -10, -12},
+                               {8, 4, -4, -8, -8, -4, 4, 8}, {10, -3, -12, -6, 6, 12, 3, -10},
+                               {8, -8, -8, 8, 8, -8, -8, 8}, {6, -12, 3, 10, -10, -3, 12, -6},
+                               {4, -8, 8, -4, -4, 8, -8, 4}, {3, -6, 10, -12, 12, -10, 6, -3}};
+
+class ResidualKernelTest : public KernelTest {
+protected:
+    struct Coefficients {
+        int size;
+        int qpDiv6;
+        std::vector<int16_t> levels;
+        std::vector<uint16_t> scale;
+    };
+
+    static ResidualKernel KernelFor(const DspTable& table, int size) {
+        return size == 4 ? table.residual.DequantIdct4x4AddB : table.residual.DequantIdct8x8Add;
+    }
+
+    static Block Apply(const DspTable& table, Block block, const Coefficients& c) {
+        KernelFor(table, c.size)(&block(0, 0), c.size, c.levels.data(), c.scale.data(), c.qpDiv6);
+        return block;
+    }
+
+    // As a matrix product, which is exact when the scaled levels are multiples of 64, so that no shift drops a bit.
+    static Block ByDefinition(const Block& prediction, const Coefficients& c) {
+        const int n = c.size;
+        const auto basis = [n](int k, int i) { return n == 4 ? kBasis4[k][i] : kBasis8[k][i]; };
+        return MakeBlock(n, n, [&](int x, int y) {
+            double sum = 0;
+            for (int k = 0; k < n * n; ++k)
+                sum += std::ldexp(c.levels[k] * c.scale[k], c.qpDiv6 - (n == 4 ? 4 : 6)) * basis(k % n, x) *
+                       basis(k / n, y) / 64;
+            return Clip1(prediction(x, y) + static_cast<int>(std::floor((sum + 32) / 64)));
+        });
+    }
+
+    Coefficients RandomCoefficients(int size, int maxLevel) {
+        Coefficients c{size, Between(0, 8), std::vector<int16_t>(size * size), std::vector<uint16_t>(size * size)};
+        const int qpMod6 = Between(0, 5), sparseness = Between(0, 20);
+        for (int k = 0; k < size * size; ++k) {
+            c.levels[k] = static_cast<int16_t>(Between(0, sparseness) == 0 ? Between(-maxLevel - 1, maxLevel) : 0);
+            c.scale[k] =
+                Between(1, 255) * (size == 4 ? h264::NormAdjust4x4(qpMod6, k) : h264::NormAdjust8x8(qpMod6, k));
+        }
+        return c;
+    }
+};
+
+TEST_F(ResidualKernelTest, TransformsAreTheirMatrixProducts) {
+    for (int trial = 0; trial < 400; ++trial) {
+        const int size = trial % 2 == 0 ? 4 : 8;
+        Coefficients c = RandomCoefficients(size, 6);
+        for (uint16_t& scale : c.scale) scale = Between(1, 3) * (64 << (size == 4 ? 4 : 6) >> c.qpDiv6);
+        const Block prediction = RandomBlock(size, size);
+        for (const Form& form : forms_)
+            ASSERT_EQ(Apply(form.table, prediction, c).samples, ByDefinition(prediction, c).samples)
+                << form.name << ' ' << trial;
+    }
+}
+
+TEST_F(ResidualKernelTest, ColumnSumsBeyondSixteenBitsStayWhite) {
+    for (int size : {4, 8}) {
+        Coefficients c{size, 8, std::vector<int16_t>(size * size), std::vector<uint16_t>(size * size, 256)};
+        c.levels[0] = c.levels[size] = size == 4 ? 5 : 20;  // Each scales to 20480.
+        const Block black = MakeBlock(size, size, [](int, int) { return 0; });
+        for (const Form& form : forms_) {
+            const Block result = Apply(form.table, black, c);
+            EXPECT_EQ(result(0, 0), 255) << form.name;
+            EXPECT_EQ(result.samples, ByDefinition(black, c).samples) << form.name;
+        }
+    }
+}
+
+TEST_F(ResidualKernelTest, AllFormsAgreeOnAnyLevels) {
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int size = trial % 2 == 0 ? 4 : 8;
+        const Coefficients c = RandomCoefficients(size, (1 << Between(0, 15)) - 1);
+        const Block prediction = RandomBlock(size, size);
+        const Block expected = Apply(PlainDecoderDspTable(), prediction, c);
+        for (const Form& form : forms_)
+            ASSERT_EQ(Apply(form.table, prediction, c).samples, expected.samples) << form.name << ' ' << trial;
+    }
+}
+
+TEST_F(ResidualKernelTest, AScaledDcTakesThePlaceOfTheFirstLevel) {
+    for (const Form& form : forms_)
+        for (int trial = 0; trial < 100; ++trial) {
+            const ResidualKernels& kernels = form.table.residual;
+            std::array<int16_t, 4> dc;
+            for (int16_t& value : dc) value = static_cast<int16_t>(Between(-32768, 32767) >> Between(0, 8));
+            const Block prediction = RandomBlock(8, 8);
+            const Block expected = MakeBlock(
+                8, 8, [&](int x, int y) { return Clip1(prediction(x, y) + ((dc[y / 4 * 2 + x / 4] + 32) >> 6)); });
+
+            Block whole = prediction, alone = prediction, transformed = prediction;
+            kernels.AddDC8x8(&whole(0, 0), 8, dc.data());
+            const std::array<int16_t, 16> levels = {99};
+            const std::array<uint16_t, 16> scale = {160};
+            for (int k = 0; k < 4; ++k) {
+                kernels.AddDC4x4(&alone(k % 2 * 4, k / 2 * 4), 8, dc[k]);
+                kernels.DequantIdct4x4AddA(&transformed(k % 2 * 4, k / 2 * 4), 8, levels.data(), scale.data(), 3,
+                                           dc[k]);
+            }
+            for (const Block* result : {&whole, &alone, &transformed})
+                ASSERT_EQ(result->samples, expected.samples) << form.name;
+        }
+}
+
+}  // namespace
+}  // namespace decoder
