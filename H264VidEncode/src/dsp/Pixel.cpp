@@ -33,12 +33,6 @@ int sad(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stri
     return sum;
 }
 
-template <int W, int H, int Count>
-void multi_sad(const uint8_t* source, ptrdiff_t source_stride, const uint8_t* const* candidates,
-               ptrdiff_t candidate_stride, int* results) {
-    for (int i = 0; i < Count; ++i) results[i] = sad<W, H>(source, source_stride, candidates[i], candidate_stride);
-}
-
 // All sixteen coefficients of a 4x4 block have one parity, so the halving is exact.
 template <int W, int H>
 int satd(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride) {
@@ -95,8 +89,9 @@ PIXEL_DSP_TABLE init_pixel_functions(uint32_t cpu_mask) {
     PIXEL_DSP_TABLE table = {
         .satd = for_each_block_size([]<int W, int H>() { return &satd<W, H>; }),
         .sad = for_each_block_size([]<int W, int H>() { return &sad<W, H>; }),
-        .sad_x4 = for_each_block_size([]<int W, int H>() { return &multi_sad<W, H, 4>; }),
-        .sad_x3 = for_each_block_size([]<int W, int H>() { return &multi_sad<W, H, 3>; }),
+        .sad_x4 = for_each_block_size([]<int W, int H>() { return &measure_each<sad<W, H>, 4>; }),
+        .sad_x3 = for_each_block_size([]<int W, int H>() { return &measure_each<sad<W, H>, 3>; }),
+        .satd_x4_8x8 = measure_each<satd<8, 8>, 4>,
         .satd_of_blocks = measure_blocks<satd<4, 4>>,
         .sad_of_blocks = measure_blocks<sad<4, 4>>,
         .sad_of_blocks_whole = measure_blocks<sad<4, 4>>,

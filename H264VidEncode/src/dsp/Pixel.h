@@ -14,6 +14,13 @@ using BlockMetric = int (*)(const uint8_t* a, ptrdiff_t a_stride, const uint8_t*
 using MultiSad = void (*)(const uint8_t* source, ptrdiff_t source_stride, const uint8_t* const* candidates,
                           ptrdiff_t candidate_stride, int* results);
 
+// A MultiSad, or its like for another metric, that takes one candidate at a time.
+template <BlockMetric Metric, int Count>
+void measure_each(const uint8_t* source, ptrdiff_t source_stride, const uint8_t* const* candidates,
+                  ptrdiff_t candidate_stride, int* results) {
+    for (int i = 0; i < Count; ++i) results[i] = Metric(source, source_stride, candidates[i], candidate_stride);
+}
+
 // Writes a - b row after row, without gaps.
 using BlockDifference = void (*)(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride,
                                  int16_t* out);
@@ -34,6 +41,7 @@ struct PIXEL_DSP_TABLE {
     MetricSet sad;
     PerBlockSize<MultiSad> sad_x4;
     PerBlockSize<MultiSad> sad_x3;
+    MultiSad satd_x4_8x8;
     BlockCostKernel satd_of_blocks;
     BlockCostKernel sad_of_blocks;
     BlockCostKernel sad_of_blocks_whole;  // For `b` equal to `a`.

@@ -21,6 +21,27 @@ struct AveragedRows {
     Rows a, b;
 };
 
+// For 8x8 blocks a vector holds the same row four times over, or that row of four blocks.
+struct RepeatedRows {
+    __m256i operator[](int y) const {
+        return _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + y * stride)));
+    }
+
+    const uint8_t* first;
+    ptrdiff_t stride;
+};
+
+struct RowsOfFour {
+    __m256i operator[](int y) const {
+        const auto row = [&](int block) { return RepeatedRows{blocks[block], stride}[y]; };
+        return _mm256_blend_epi32(_mm256_blend_epi32(row(0), row(1), 0x0C), _mm256_blend_epi32(row(2), row(3), 0xC0),
+                                  0xF0);
+    }
+
+    const uint8_t* const* blocks;
+    ptrdiff_t stride;
+};
+
 // Completes the Hadamard transform of four rows whose neighbouring columns have been added or subtracted. Since
 // |p + q| + |p - q| is 2 max(|p|, |q|), a maximum replaces the last butterflies and the halving. The result is in the
 // low word of each pair.
@@ -82,10 +103,21 @@ int satd_16x16_avx2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrd
     return _mm_cvtsi128_si32(total) + _mm_extract_epi32(total, 1);
 }
 
+void satd_x4_8x8_avx2(const uint8_t* source, ptrdiff_t source_stride, const uint8_t* const* candidates,
+                      ptrdiff_t candidate_stride, int* results) {
+    const RepeatedRows original = {source, source_stride};
+    const RowsOfFour predictions = {candidates, candidate_stride};
+    const __m256i columns =
+        _mm256_add_epi32(satd_of_band(original, predictions, 0), satd_of_band(original, predictions, 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(results),
+                     _mm_hadd_epi32(_mm256_castsi256_si128(columns), _mm256_extracti128_si256(columns, 1)));
+}
+
 }  // namespace
 
 void install_pixel_avx2(PIXEL_DSP_TABLE& table) {
     table.satd[k16x16] = satd_16x16_avx2;
+    table.satd_x4_8x8 = satd_x4_8x8_avx2;
     table.satd_of_blocks = satd_of_blocks_avx2;
     table.sad_of_blocks_whole = sad_of_blocks_whole_avx2;
 }

@@ -164,6 +164,7 @@ void install_pixel_sse2(PIXEL_DSP_TABLE& table, uint32_t cpu_mask) {
         table.satd_of_blocks = measure_blocks_sse2<satd_of_band, true>;
         table.sad_of_blocks = measure_blocks_sse2<sad_of_band, true>;
         table.sad_of_blocks_whole = measure_blocks_sse2<sad_of_band, false>;
+        table.satd_x4_8x8 = measure_each<satd_sse2<8, 8>, 4>;
         table.satd_i16x16 = satd_i16x16_sse2;
         table.sa8d_8x8 = sa8d_8x8_sse2;
         table.pixel_diff_4x4 = pixel_diff_sse2<4>;

@@ -1,5 +1,6 @@
 #include "H264VidEncode/src/lookahead/LowResCost.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "H264VidEncode/src/core/CodingTools.h"
@@ -177,13 +178,16 @@ private:
     // The chroma predictors are the ones that work on 8x8 samples. They predict from the source, margins included.
     IntraChoice MeasureIntra(const Site& site) const {
         const LowResBlock& block = site.block;
-        alignas(16) uint8_t prediction[kBlockSamples];
-        int cost = std::numeric_limits<int>::max();
-        for (const PlanePredictor predict : dsp_.intra.chroma) {
-            predict(block.samples, block.stride, prediction, kLowResBlockSize);
-            cost = std::min(cost, dsp_.pixel.satd[k8x8](block.samples, block.stride, prediction, kLowResBlockSize));
+        alignas(16) uint8_t samples[kChromaModeCount][kBlockSamples];
+        const uint8_t* predictions[kChromaModeCount];
+        for (int mode = 0; mode < kChromaModeCount; ++mode) {
+            dsp_.intra.chroma[mode](block.samples, block.stride, samples[mode], kLowResBlockSize);
+            predictions[mode] = samples[mode];
         }
-        return {cost, static_cast<int>(dsp_.activity.pixel_activity_u8(block.samples, block.stride))};
+        int costs[kChromaModeCount];
+        dsp_.pixel.satd_x4_8x8(block.samples, block.stride, predictions, kLowResBlockSize, costs);
+        return {std::ranges::min(costs),
+                static_cast<int>(dsp_.activity.pixel_activity_u8(block.samples, block.stride))};
     }
 
     void TakeIntra(const Site& site, IntraChoice choice) const {
@@ -209,8 +213,9 @@ private:
             as_fields[half] = Search(fields[half], neighbours);
         }
         const bool fields_win = as_fields[0].cost + as_fields[1].cost < as_frame[0].cost + as_frame[1].cost;
-        for (int half = 0; half < 2; ++half)
-            TakeList0((fields_win ? fields : frame)[half], (fields_win ? as_fields : as_frame)[half]);
+        const Pair& pair = fields_win ? fields : frame;
+        const std::array<InterChoice, 2>& choices = fields_win ? as_fields : as_frame;
+        for (int half = 0; half < 2; ++half) TakeList0(pair[half], choices[half]);
     }
 
     void lowres_pair_cost_b(int column, int row, const Pair& pair) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace encoder {
 namespace {
@@ -20,6 +21,15 @@ constexpr std::array<Point, 4> kSteps{{{0, -1}, {1, 0}, {0, 1}, {-1, 0}}};
 // After each of those steps, the ones that do not lead back.
 constexpr uint8_t kStepsAhead[4][3] = {{0, 1, 3}, {0, 1, 2}, {1, 2, 3}, {0, 2, 3}};
 constexpr uint8_t kAllSteps[4] = {0, 1, 2, 3};
+
+// The lowest cost and its first index. The winner is too random for branches, so the index rides below the cost.
+template <size_t kCount>
+std::pair<int, int> Lowest(const int (&costs)[kCount]) {
+    constexpr int kIndexBits = 4;
+    int lowest = std::numeric_limits<int>::max();
+    for (int i = 0; i < static_cast<int>(kCount); ++i) lowest = std::min(lowest, costs[i] << kIndexBits | i);
+    return {lowest >> kIndexBits, lowest & ((1 << kIndexBits) - 1)};
+}
 
 // Keeps the position in the reference at which the block has matched best so far.
 class BlockSearch {
@@ -55,15 +65,17 @@ public:
     LowResMatch FullSampleMatch() const { return {sad_, VectorTo(2 * best_.x, 2 * best_.y)}; }
 
     LowResMatch HalfSampleMatch() const {
-        const BlockMetric satd = pixel_.satd[k8x8];
-        LowResMatch match{std::numeric_limits<int>::max(), {}};
-        for (int y = 2 * best_.y - 1; y <= 2 * best_.y + 1; ++y) {
-            for (int x = 2 * best_.x - 1; x <= 2 * best_.x + 1; ++x) {
-                const int cost = satd(block_.samples, block_.stride, reference_.AtHalfSample(x, y), reference_.stride);
-                if (cost < match.cost) match = {cost, VectorTo(x, y)};
-            }
-        }
-        return match;
+        const auto position = [&](int i) { return Point{2 * best_.x + i % 3 - 1, 2 * best_.y + i / 3 - 1}; };
+        const uint8_t* predictions[9];
+#pragma GCC unroll 9
+        for (int i = 0; i < 9; ++i) predictions[i] = reference_.AtHalfSample(position(i).x, position(i).y);
+        int costs[9];
+        for (const int i : {0, 4})
+            pixel_.satd_x4_8x8(block_.samples, block_.stride, predictions + i, reference_.stride, costs + i);
+        costs[8] = pixel_.satd[k8x8](block_.samples, block_.stride, predictions[8], reference_.stride);
+
+        const auto [cost, index] = Lowest(costs);
+        return {cost, VectorTo(position(index).x, position(index).y)};
     }
 
 private:
@@ -83,11 +95,11 @@ private:
         int sads[kCount];
         measure(block_.samples, block_.stride, neighbours, reference_.stride, sads);
 
-        const int* lowest = std::min_element(sads, sads + kCount);
-        if (*lowest >= sad_) return kNoStep;
-        const int step = steps[lowest - sads];
+        const auto [sad, index] = Lowest(sads);
+        if (sad >= sad_) return kNoStep;
+        const int step = steps[index];
         best_ = {best_.x + kSteps[step].x, best_.y + kSteps[step].y};
-        sad_ = *lowest;
+        sad_ = sad;
         return step;
     }
 

@@ -127,6 +127,27 @@ TEST(LookAhead, FindsTheMotionOfAPanInBothDirections) {
     EXPECT_EQ(b.gop.type, PictureType::B);
 }
 
+TEST(LookAhead, EveryKernelSetMeasuresTheSameCosts) {
+    const auto costs = [](uint32_t cpu_mask) {
+        H264_ENC_PARAMS params;
+        params.cpu_mask = static_cast<int32_t>(cpu_mask);
+        const LookAhead lookahead(params);
+        std::minstd_rand random;
+        const Painter black_and_white = [&](int x, int) {
+            return x % 2 ? 255 * (random() / 7 % 2) : 255 * (x / 2 % 2);
+        };
+        lookahead.AddFirst(Waves);
+        std::vector<int> values;
+        for (const Painter& paint : {Moved(5, 3), black_and_white, black_and_white})
+            for (const LOWRES_MACROBLOCK& mb : lookahead.Add(paint, {2}).macroblocks)
+                values.insert(values.end(),
+                              {mb.intra_cost, mb.inter_cost, mb.residual_activity, mb.mv[0].x, mb.mv[0].y});
+        return values;
+    };
+    EXPECT_EQ(costs(kCpuMmxExt | kCpuSse2), costs(0));
+    EXPECT_EQ(costs(~0u), costs(0));
+}
+
 TEST(LookAhead, ACutIsAHighOrSuddenShareOfIntraMacroblocks) {
     // Flat areas have no match in the waves, and cost nothing as intra.
     const auto flat_columns = [](int columns) -> Painter {
