@@ -13,14 +13,16 @@ namespace decoder {
 struct VlcEntry {
     static constexpr uint8_t kNoCode = 0xFF;  // Too large for any syntax element, so range checks catch it too.
 
-    uint8_t length = 0;
-    uint8_t value = kNoCode;
+    uint8_t length;
+    uint8_t value;
 };
 
 // Every code either is all zeros or has fewer than `kMaxZeros` leading zeros and at most `kTailBits` behind its first one.
 template <int kMaxZeros, int kTailBits>
 class VlcTable {
 public:
+    constexpr VlcTable() { Fill(0, kSize, {0, VlcEntry::kNoCode}); }
+
     // A code of no bits matches everything.
     constexpr void Add(const h264::VlcCode& code, int value) {
         const VlcEntry entry{code.length, static_cast<uint8_t>(value)};

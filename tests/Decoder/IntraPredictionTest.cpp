@@ -1,0 +1,103 @@
+#include "Decoder/recon/IntraPrediction.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace decoder {
+namespace {
+
+// The conformance streams prove the modes on neighbours that are there. These tests are about those that are not.
+struct Predictor {
+    const char* name;
+    void (*predict)(uint8_t*, ptrdiff_t, int, unsigned);
+    int size;
+    int modes;
+};
+constexpr Predictor kPredictors[] = {{"4x4", IntraPredict4x4, 4, kIntraNxNModes},
+                                     {"8x8", IntraPredict8x8, 8, kIntraNxNModes},
+                                     {"16x16", IntraPredict16x16, 16, kIntra16x16Modes},
+                                     {"chroma", IntraPredictChroma, 8, kIntraChromaModes}};
+
+// A block at (1, 1) of a plane that holds just its neighbours.
+class Canvas {
+public:
+    Canvas(const Predictor& predictor, unsigned seed)
+        : predictor_(predictor), stride_(1 + 2 * predictor.size), samples_(stride_ * (1 + predictor.size)) {
+        std::mt19937 random(seed);
+        std::ranges::generate(samples_, [&] { return static_cast<uint8_t>(random()); });
+    }
+
+    uint8_t& At(int x, int y) { return samples_[(y + 1) * stride_ + x + 1]; }
+
+    void CopyNeighbours(Canvas& from, unsigned sides) {
+        const int size = predictor_.size;
+        const bool hasHalves = predictor_.predict == IntraPredictChroma;
+        if (sides & kIntraTopLeft) At(-1, -1) = from.At(-1, -1);
+        for (int i = 0; i < size; ++i) {
+            if (sides & (hasHalves && i >= size / 2 ? kIntraLowerLeft : kIntraLeft)) At(-1, i) = from.At(-1, i);
+            if (sides & kIntraTop) At(i, -1) = from.At(i, -1);
+            if (sides & kIntraTopRight) At(size + i, -1) = from.At(size + i, -1);
+        }
+    }
+
+    std::vector<uint8_t> Predict(int mode, unsigned available) {
+        predictor_.predict(&At(0, 0), stride_, mode, available);
+        std::vector<uint8_t> block;
+        for (int y = 0; y < predictor_.size; ++y) block.insert(block.end(), &At(0, y), &At(predictor_.size, y));
+        return block;
+    }
+
+private:
+    Predictor predictor_;
+    int stride_;
+    std::vector<uint8_t> samples_;
+};
+
+TEST(IntraPrediction, NoModeDependsOnNeighboursThatAreNotAvailable) {
+    for (const Predictor& predictor : kPredictors) {
+        for (int mode = 0; mode < predictor.modes; ++mode) {
+            for (unsigned available = 0; available < 2 * kIntraLowerLeft; ++available) {
+                Canvas first(predictor, 1);
+                Canvas second(predictor, 2);
+                second.CopyNeighbours(first, available);
+                EXPECT_EQ(first.Predict(mode, available), second.Predict(mode, available))
+                    << predictor.name << " mode " << mode << " available " << available;
+            }
+        }
+    }
+}
+
+TEST(IntraPrediction, WithoutNeighboursEveryModeGivesGreyAndStaysInsideTheBlock) {
+    for (const Predictor& predictor : kPredictors) {
+        for (int mode = 0; mode < predictor.modes; ++mode) {
+            std::vector<uint8_t> block(predictor.size * predictor.size);
+            predictor.predict(block.data(), predictor.size, mode, 0);
+            EXPECT_EQ(block, std::vector<uint8_t>(block.size(), 128)) << predictor.name << " mode " << mode;
+        }
+    }
+}
+
+TEST(IntraPrediction, ChromaDcTreatsTheHalvesOfTheLeftSideApart) {
+    Canvas canvas(kPredictors[3], 0);
+    for (int i = 0; i < 8; ++i) {
+        canvas.At(i, -1) = i < 4 ? 10 : 20;
+        canvas.At(-1, i) = i < 4 ? 100 : 200;
+    }
+    const struct {
+        unsigned available;
+        std::vector<int> quadrants;
+    } cases[] = {{kIntraTop | kIntraLowerLeft, {10, 20, 200, 110}},
+                 {kIntraTop | kIntraLeft, {55, 20, 10, 20}},
+                 {kIntraLowerLeft, {128, 128, 200, 200}},
+                 {kIntraLeft, {100, 100, 128, 128}}};
+    for (const auto& [available, quadrants] : cases) {
+        const std::vector<uint8_t> block = canvas.Predict(0, available);
+        EXPECT_EQ((std::vector<int>{block[0], block[7], block[56], block[63]}), quadrants) << available;
+    }
+}
+
+}  // namespace
+}  // namespace decoder
