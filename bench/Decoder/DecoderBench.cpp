@@ -1,0 +1,51 @@
+// Decoding speed on one core, in Mbit, macroblocks and frames per second of processor time.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Decoder/macroblock/CodedPicture.h"
+#include "tests/support/ConformanceSuite.h"
+#include "tests/support/StreamDecoder.h"
+
+namespace {
+
+using Stream = std::vector<uint8_t>;
+
+void Decode(benchmark::State& state, const std::vector<Stream>& streams) {
+    double bits = 0;
+    double macroblocks = 0;
+    double frames = 0;
+    const auto count = [&](const decoder::H264_OUTPUT_PICTURE_INFO& picture) {
+        macroblocks += static_cast<double>(picture.width * picture.height) / (decoder::kMbSize * decoder::kMbSize);
+        ++frames;
+    };
+    while (state.KeepRunning()) {
+        for (const Stream& stream : streams) {
+            if (!support::DecodeStreamTo(count, stream).empty()) return state.SkipWithError("decoding failed");
+            bits += 8.0 * static_cast<double>(stream.size());
+        }
+    }
+    state.counters["Mbit"] = {bits / 1e6, benchmark::Counter::kIsRate};
+    state.counters["macroblocks"] = {macroblocks, benchmark::Counter::kIsRate};
+    state.counters["frames"] = {frames, benchmark::Counter::kIsRate};
+}
+
+// The streams are named <entropy coder>-<structure>-<number>, and are measured in groups by the first part and by the
+// first two.
+bool RegisterConformanceStreams() {
+    std::map<std::string, std::vector<Stream>> groups;
+    for (const support::ConformanceStream& stream : support::ReadManifest(support::ConformanceDirectory())) {
+        const std::string name = stream.Name();
+        for (size_t end : {name.find('-'), name.rfind('-')}) groups[name.substr(0, end)].push_back(stream.Read());
+    }
+    for (const auto& [name, streams] : groups)
+        benchmark::RegisterBenchmark(("Conformance/" + name).c_str(), Decode, streams)->Unit(benchmark::kMillisecond);
+    return true;
+}
+
+[[maybe_unused]] const bool kRegistered = RegisterConformanceStreams();
+
+}  // namespace
