@@ -38,14 +38,26 @@ public:
         const auto word = static_cast<uint64_t>(context);
         const uint64_t lpsRange = (word << (range_ >> 57 & 48)) & kRegisterMask;
         const uint64_t mpsRange = range_ - lpsRange;
-        // Which symbol came is what a branch predictor cannot know, so both outcomes are selected by a mask.
-        const bool isLps = offset_ >= mpsRange;
-        const uint64_t lpsMask = -uint64_t{isLps};
-        offset_ -= mpsRange & lpsMask;
-        range_ = mpsRange ^ ((mpsRange ^ lpsRange) & lpsMask);
+        // Which symbol came is what a branch predictor cannot know. Both outcomes are worked out in full, while the
+        // comparison is still under way, and conditional moves pick one.
+        const uint64_t lpsShift = __builtin_clzll(lpsRange);
+        uint64_t shift = ~mpsRange >> 63;
+        uint64_t range = static_cast<int64_t>(mpsRange) < 0 ? mpsRange : 2 * mpsRange;
+        uint64_t lpsOffset = offset_;
+        uint64_t isLps = 1;
+        asm("sub %[mpsRange], %[lpsOffset]\n\t"
+            "cmovae %[lpsRange], %[range]\n\t"
+            "cmovae %[lpsShift], %[shift]\n\t"
+            "cmovae %[lpsOffset], %[offset]\n\t"
+            "sbb $0, %[isLps]"
+            : [range] "+&r"(range), [shift] "+&r"(shift), [offset] "+&r"(offset_), [lpsOffset] "+&r"(lpsOffset),
+              [isLps] "+r"(isLps)
+            : [mpsRange] "r"(mpsRange), [lpsRange] "r"(lpsRange << lpsShift), [lpsShift] "r"(lpsShift)
+            : "cc");
+        range_ = range;
         context = kCabacTransitions[word % kCabacStates][isLps];
-        Renormalise();
-        return ((word ^ lpsMask) & 1) != 0;
+        Consume(static_cast<int>(shift));
+        return ((word ^ isLps) & 1) != 0;
     }
 
     [[gnu::always_inline]] bool DecodeBypass() {
