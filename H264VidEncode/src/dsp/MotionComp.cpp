@@ -12,6 +12,11 @@ void pixel_avg(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* a, ptrdiff_t a
         for (int x = 0; x < width; ++x) dst[x] = (a[x] + b[x] + 1) >> 1;
 }
 
+template <int W, int H>
+void partition_avg(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* a, const uint8_t* b, ptrdiff_t stride) {
+    pixel_avg(dst, dst_stride, a, stride, b, stride, W, H);
+}
+
 void chroma_mc_plane(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* src, ptrdiff_t stride, int dx, int dy,
                      int width, int height) {
     for (int y = 0; y < height; ++y, dst += dst_stride, src += stride) {
@@ -42,7 +47,7 @@ void bipred_average(const LUMA_MC_DSP_TABLE& luma_mc, int weight, uint8_t* list0
 }
 
 LUMA_MC_DSP_TABLE init_luma_mc_functions(uint32_t cpu_mask) {
-    LUMA_MC_DSP_TABLE table = {pixel_avg};
+    LUMA_MC_DSP_TABLE table = {pixel_avg, for_each_block_size([]<int W, int H>() { return &partition_avg<W, H>; })};
     if (cpu_mask & kCpuSse2) install_luma_mc_sse2(table);
     return table;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "H264VidEncode/src/dsp/BlockSize.h"
+
 namespace encoder {
 
 // The list-1 weight, in 64ths, at which weighted prediction is the rounded average.
@@ -13,6 +15,9 @@ struct LUMA_MC_DSP_TABLE {
     // dst = (a + b + 1) >> 1 for any width and height; dst may be a or b.
     void (*pixel_avg)(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b,
                       ptrdiff_t b_stride, int width, int height);
+    // The same for one partition, from two planes of a reference.
+    PerBlockSize<void (*)(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* a, const uint8_t* b, ptrdiff_t stride)>
+        partition_avg;
 };
 
 struct CHROMA_MC_DSP_TABLE {

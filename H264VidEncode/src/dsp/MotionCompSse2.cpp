@@ -6,23 +6,27 @@ namespace {
 
 using namespace lanes;
 
-// Averages as many strips of `W` columns as fit from column `x` on, and returns the column after them.
 template <int W>
-int average_strips(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b,
-                   ptrdiff_t b_stride, int x, int width, int height) {
-    for (; x + W <= width; x += W)
-        for (int y = 0; y < height; ++y)
-            store<W>(dst + y * dst_stride + x,
-                     _mm_avg_epu8(load<W>(a + y * a_stride + x), load<W>(b + y * b_stride + x)));
-    return x;
+inline void average_strip(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b,
+                          ptrdiff_t b_stride, int height) {
+    for (int y = 0; y < height; ++y, dst += dst_stride, a += a_stride, b += b_stride)
+        store<W>(dst, _mm_avg_epu8(load<W>(a), load<W>(b)));
 }
 
+// Takes the widest strips first.
+template <int W = 16>
 void pixel_avg_sse2(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b,
                     ptrdiff_t b_stride, int width, int height) {
-    int x = average_strips<16>(dst, dst_stride, a, a_stride, b, b_stride, 0, width, height);
-    x = average_strips<8>(dst, dst_stride, a, a_stride, b, b_stride, x, width, height);
-    x = average_strips<4>(dst, dst_stride, a, a_stride, b, b_stride, x, width, height);
-    average_strips<1>(dst, dst_stride, a, a_stride, b, b_stride, x, width, height);
+    for (; width >= W; width -= W, dst += W, a += W, b += W)
+        average_strip<W>(dst, dst_stride, a, a_stride, b, b_stride, height);
+    if constexpr (W > 1) {
+        if (width > 0) pixel_avg_sse2<W / 2>(dst, dst_stride, a, a_stride, b, b_stride, width, height);
+    }
+}
+
+template <int W, int H>
+void partition_avg_sse2(uint8_t* dst, ptrdiff_t dst_stride, const uint8_t* a, const uint8_t* b, ptrdiff_t stride) {
+    average_strip<W>(dst, dst_stride, a, stride, b, stride, H);
 }
 
 template <int W>
@@ -56,7 +60,10 @@ void chroma_mc_mmxext(uint8_t* dst_cb, uint8_t* dst_cr, ptrdiff_t dst_stride, co
 
 }  // namespace
 
-void install_luma_mc_sse2(LUMA_MC_DSP_TABLE& table) { table.pixel_avg = pixel_avg_sse2; }
+void install_luma_mc_sse2(LUMA_MC_DSP_TABLE& table) {
+    table.pixel_avg = pixel_avg_sse2;
+    table.partition_avg = for_each_block_size([]<int W, int H>() { return &partition_avg_sse2<W, H>; });
+}
 
 void install_chroma_mc_sse2(CHROMA_MC_DSP_TABLE& table) { table.chroma_mc = chroma_mc_mmxext; }
 

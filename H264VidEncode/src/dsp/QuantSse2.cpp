@@ -22,13 +22,20 @@ Words quantise_eight(const int16_t* coefficients, const uint16_t* mf, const uint
 
 bool any_level(Words levels) { return _mm_movemask_epi8(bits(levels == 0)) != 0xFFFF; }
 
-bool quant_4x4_sse2(int16_t* coefficients, int first, const uint16_t* mf, const uint16_t* f) {
+inline bool quant_4x4_sse2(int16_t* coefficients, int first, const uint16_t* mf, const uint16_t* f) {
     const Words kept = words(_mm_cvtsi32_si128(first * 0xFFFF));
     const Words low = quantise_eight(coefficients, mf, f) & ~kept;
     const Words high = quantise_eight(coefficients + 8, mf + 8, f + 8);
     store<16>(coefficients, bits(low | (words(load<16>(coefficients)) & kept)));
     store<16>(coefficients + 8, bits(high));
     return any_level(low | high);
+}
+
+unsigned quant_4x4_quad_sse2(int16_t* coefficients, int first, const uint16_t* mf, const uint16_t* f) {
+    unsigned blocks = 0;
+    for (int block = 0; block < 4; ++block)
+        blocks |= unsigned{quant_4x4_sse2(coefficients + 16 * block, first, mf, f)} << block;
+    return blocks;
 }
 
 bool quant_8x8_sse2(int16_t* coefficients, const uint16_t* mf, const uint16_t* f) {
@@ -68,12 +75,23 @@ void scan_ac_sse2(const int16_t* raster, int16_t* scanned) {
     scanned[0] = kept;
 }
 
+LevelMasks level_masks_sse2(const int16_t* levels) {
+    const __m128i magnitudes =
+        _mm_packs_epi16(bits(magnitude(words(load<16>(levels)))), bits(magnitude(words(load<16>(levels + 8)))));
+    const auto above = [magnitudes](char limit) {
+        return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(magnitudes, _mm_set1_epi8(limit))));
+    };
+    return {above(0), above(1)};
+}
+
 }  // namespace
 
 void install_quant_sse2(QUANT_DSP_TABLE& table, uint32_t cpu_mask) {
     if (cpu_mask & kCpuMmxExt) table.quant_chroma_dc = quant_chroma_dc_mmxext;
     if (cpu_mask & kCpuSse2) {
         table.quant_4x4 = quant_4x4_sse2;
+        table.quant_4x4_quad = quant_4x4_quad_sse2;
+        table.level_masks = level_masks_sse2;
         table.quant_8x8 = quant_8x8_sse2;
         table.scan_4x4 = {scan_sse2<h264::kZigzagScan4x4>, scan_sse2<h264::kFieldScan4x4>};
         table.scan_4x4_ac = {scan_ac_sse2<h264::kZigzagScan4x4>, scan_ac_sse2<h264::kFieldScan4x4>};

@@ -22,6 +22,16 @@ void forward_transform(const int16_t* residual, ptrdiff_t stride, int16_t* coeff
     for (size_t i = 0; i < N * N; ++i) coefficients[i] = static_cast<int16_t>(block[i / N][i % N]);
 }
 
+void forward_transform_quad(const uint8_t* source, ptrdiff_t source_stride, const uint8_t* prediction,
+                            ptrdiff_t prediction_stride, int16_t* coefficients) {
+    int16_t residual[64];
+    for (int i = 0; i < 64; ++i)
+        residual[i] =
+            static_cast<int16_t>(source[i / 8 * source_stride + i % 8] - prediction[i / 8 * prediction_stride + i % 8]);
+    for (int block = 0; block < 4; ++block)
+        forward_transform<4>(residual + block / 2 * 32 + block % 2 * 4, 8, coefficients + 16 * block);
+}
+
 template <size_t N>
 void inverse_transform_add(Matrix<N> block, uint8_t* dst, ptrdiff_t stride) {
     transform_rows<N>(block, inverse_butterfly<int>);
@@ -85,6 +95,7 @@ TRANSFORM_DSP_TABLE init_transform_functions(uint32_t cpu_mask) {
     TRANSFORM_DSP_TABLE table = {
         .forward_transform_4x4 = forward_transform<4>,
         .forward_transform_8x8 = forward_transform<8>,
+        .forward_transform_quad = forward_transform_quad,
         .dequant_idct4x4_add_tab = dequant_idct4x4_add<false>,
         .dequant_idct4x4_add = dequant_idct4x4_add<true>,
         .dequant_idct8x8_add = dequant_idct8x8_add,

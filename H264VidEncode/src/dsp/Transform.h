@@ -29,6 +29,9 @@ using Reconstruction = void (*)(const int16_t* levels, uint8_t* dst, ptrdiff_t s
 struct TRANSFORM_DSP_TABLE {
     ForwardTransform forward_transform_4x4;
     ForwardTransform forward_transform_8x8;
+    // The four 4x4 transforms of an 8x8 source minus its prediction, one block after the other.
+    void (*forward_transform_quad)(const uint8_t* source, ptrdiff_t source_stride, const uint8_t* prediction,
+                                   ptrdiff_t prediction_stride, int16_t* coefficients);
     Reconstruction dequant_idct4x4_add_tab;
     Reconstruction dequant_idct4x4_add;  // Position 0 is a DC value that is already scaled.
     Reconstruction dequant_idct8x8_add;

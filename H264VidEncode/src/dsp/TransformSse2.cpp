@@ -43,6 +43,24 @@ void forward_transform_4x4_sse2(const int16_t* residual, ptrdiff_t stride, int16
     store<16>(coefficients + 8, bits(block.lower));
 }
 
+void forward_transform_quad_sse2(const uint8_t* source, ptrdiff_t source_stride, const uint8_t* prediction,
+                                 ptrdiff_t prediction_stride, int16_t* coefficients) {
+    for (int top = 0; top < 8; top += 4, coefficients += 32) {
+        std::array<Words, 4> pair;
+        for (int y = 0; y < 4; ++y)
+            pair[y] = widen(load<8>(source + (top + y) * source_stride)) -
+                      widen(load<8>(prediction + (top + y) * prediction_stride));
+        for (int pass = 0; pass < 2; ++pass) {
+            forward_butterfly(pair);
+            transpose_4x4_pair(pair);
+        }
+        for (int y = 0; y < 4; y += 2) {
+            store<16>(coefficients + 4 * y, _mm_unpacklo_epi64(bits(pair[y]), bits(pair[y + 1])));
+            store<16>(coefficients + 16 + 4 * y, _mm_unpackhi_epi64(bits(pair[y]), bits(pair[y + 1])));
+        }
+    }
+}
+
 template <bool ScaledDc>
 void dequant_idct4x4_add_sse2(const int16_t* levels, uint8_t* dst, ptrdiff_t stride, int row, int shift) {
     const Words scale = words(load<16>(LEVEL_SCALE_4X4[row].data())) << shift;  // The same for both row pairs.
@@ -127,6 +145,7 @@ void install_transform_sse2(TRANSFORM_DSP_TABLE& table, uint32_t cpu_mask) {
     if (cpu_mask & kCpuSse2) {
         table.forward_transform_4x4 = forward_transform_4x4_sse2;
         table.forward_transform_8x8 = forward_transform_8x8_sse2;
+        table.forward_transform_quad = forward_transform_quad_sse2;
         table.dequant_idct4x4_add_tab = dequant_idct4x4_add_sse2<false>;
         table.dequant_idct4x4_add = dequant_idct4x4_add_sse2<true>;
         table.dequant_idct8x8_add = dequant_idct8x8_add_sse2;

@@ -14,10 +14,10 @@
 namespace encoder {
 namespace {
 
-// Estimates of bits, by mb_type and by sub_mb_type.
+// Estimates of bits, by mb_type, and for sub-macroblocks by [bi-predicted][partition size].
 constexpr uint8_t B_MB_TYPE_WEIGHT[kMbB8x8 + 1] = {1, 3, 3, 5, 5, 5, 5, 5, 7,  7,  7, 7,
                                                    9, 9, 9, 9, 9, 9, 9, 9, 12, 12, 12};
-constexpr uint8_t B_SUB_MB_TYPE_WEIGHT[13] = {1, 3, 3, 5, 5, 5, 5, 5, 10, 10, 15, 15, 50};
+constexpr PerBlockSize<uint8_t> B_SUB_MB_TYPE_WEIGHT[2] = {{0, 3, 0, 0, 15, 5, 5}, {0, 5, 0, 0, 50, 10, 10}};
 
 // What bi-prediction is charged for each list whose reference index is not 0, by partition size.
 constexpr PerBlockSize<uint8_t> kReferenceCharge = {2, 8, 4, 4, 32, 16, 16};
@@ -54,7 +54,7 @@ public:
 
     void run() {
         if (skip_early()) return;
-        if (work_.colocated.valid) measure_prediction(work_, work_.skip_pred, direct_costs_);
+        if (work_.colocated.valid) measure_prediction(work_, work_.skip_pred, work_.skip_pred, direct_costs_);
 
         Candidate best = choose_partitioning();
         if (work_.has_tool(kToolRefineWinnerOnly)) best.cost = refine(best);
@@ -105,20 +105,21 @@ private:
         }
         Choice best = weighted(kPredL0, results_[0].at(k16x16).cost);
         best.keep_cheaper(weighted(kPredL1, results_[1].at(k16x16).cost));
-        best.keep_cheaper(weighted(kPredBi, bipred_cost(k16x16, 0)));
+        best.keep_cheaper(weighted(kPredBi, bipred_cost<k16x16>(b_bipred_cost<k16x16>(work_, results_), 0)));
         return {k16x16, {best}, best.cost};
     }
 
     template <BlockSize Size>
     Candidate choose_halves() {
         for (ME_PARTITION_RESULTS& results : results_) me_search_shape<Size>(work_, results);
+        const BlockCosts bipredicted = b_bipred_cost<Size>(work_, results_);
         Candidate candidate = {Size, {}, 0};
         for (int half = 0; half < 2; ++half) {
             const int block = half * kPartitionStep[Size];
             Choice& best = candidate.parts[half];
             best = {Size, kPredL0, handicapped(results_[0].at(Size, block))};
             best.keep_cheaper({Size, kPredL1, handicapped(results_[1].at(Size, block))});
-            best.keep_cheaper({Size, kPredBi, bipred_cost(Size, block)});
+            best.keep_cheaper({Size, kPredBi, bipred_cost<Size>(bipredicted, block)});
             candidate.cost += best.cost;
         }
         candidate.cost += type_cost(candidate);
@@ -133,10 +134,14 @@ private:
             best = choose_split(0, quadrant);
             if (work_.colocated.valid) best.keep_cheaper({k8x8, kPredDirect, direct_cost<k8x8>(4 * quadrant)});
             best.keep_cheaper(choose_split(1, quadrant));
-            for (const BlockSize size : {k8x8, k8x4, k4x8, k4x4})
-                if (size == k8x8 || !work_.has_tool(kToolNoSubPartitions)) consider_bipred_split(size, quadrant, best);
-            candidate.cost += best.cost;
         }
+        consider_bipred_splits<k8x8>(candidate.parts);
+        if (!work_.has_tool(kToolNoSubPartitions)) {
+            consider_bipred_splits<k8x4>(candidate.parts);
+            consider_bipred_splits<k4x8>(candidate.parts);
+            consider_bipred_splits<k4x4>(candidate.parts);
+        }
+        for (const Choice& part : candidate.parts) candidate.cost += part.cost;
         return candidate;
     }
 
@@ -160,11 +165,21 @@ private:
         return best;
     }
 
-    void consider_bipred_split(BlockSize size, int quadrant, Choice& best) {
-        const int overhead =
-            sub_type_cost(size, kPredBi) + bipred_motion_cost(size, 4 * quadrant, parts_in(k8x8, size));
-        if (overhead >= best.cost) return;
-        best.keep_cheaper({size, kPredBi, overhead + bipred_.b_bipred_cost(k8x8, 4 * quadrant, size)});
+    // Nothing is measured when the bits alone rule the split out in all four blocks.
+    template <BlockSize Size>
+    void consider_bipred_splits(std::array<Choice, 4>& best) {
+        std::array<int, 4> overhead;
+        bool may_win = false;
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            overhead[quadrant] =
+                sub_type_cost(Size, kPredBi) + bipred_motion_cost(Size, 4 * quadrant, parts_in(k8x8, Size));
+            may_win |= overhead[quadrant] < best[quadrant].cost;
+        }
+        if (!may_win) return;
+        const BlockCosts costs = b_bipred_cost<Size>(work_, results_);
+        for (int quadrant = 0; quadrant < 4; ++quadrant)
+            best[quadrant].keep_cheaper(
+                {Size, kPredBi, overhead[quadrant] + partition_cost<k8x8>(costs, 4 * quadrant)});
     }
 
     // Takes the chosen partitions to quarter samples and returns the candidate's new cost.
@@ -180,7 +195,10 @@ private:
 
     int b_refine_partition(const Choice& part, int block) {
         const int cost = refine_lists(part, block, 1);
-        return part.mode == kPredBi ? bipred_cost(part.size, block) : cost;
+        if (part.mode != kPredBi) return cost;
+        return with_block_size(part.size, [&]<BlockSize Size>() {
+            return bipred_cost<Size>(b_bipred_cost<Size>(work_, results_), block);
+        });
     }
 
     // A bi-predicted block is measured unsplit, however it is split.
@@ -188,7 +206,8 @@ private:
         if (part.mode == kPredDirect) return part.cost;
         const int cost = refine_lists(part, block, parts_in(k8x8, part.size));
         const int weight = sub_type_cost(part.size, part.mode);
-        return part.mode == kPredBi ? bipred_.b_bipred_cost(k8x8, block, k8x8) + 2 * weight : cost + weight;
+        if (part.mode != kPredBi) return cost + weight;
+        return partition_cost<k8x8>(b_bipred_cost<k8x8>(work_, results_), block) + 2 * weight;
     }
 
     int refine_lists(const Choice& part, int first_block, int count) {
@@ -232,7 +251,7 @@ private:
     int type_cost(const Candidate& candidate) const { return B_MB_TYPE_WEIGHT[mb_type_of(candidate)] * lambda_; }
 
     int sub_type_cost(BlockSize size, PredictionMode mode) const {
-        return B_SUB_MB_TYPE_WEIGHT[b_sub_mb_type(size, mode)] * lambda_;
+        return B_SUB_MB_TYPE_WEIGHT[mode == kPredBi][size] * lambda_;
     }
 
     // Either direct type takes one bit.
@@ -250,8 +269,9 @@ private:
         return cost;
     }
 
-    int bipred_cost(BlockSize size, int block) {
-        return bipred_.b_bipred_cost(size, block, size) + bipred_motion_cost(size, block, 1);
+    template <BlockSize Size>
+    int bipred_cost(const BlockCosts& bipredicted, int block) const {
+        return partition_cost<Size>(bipredicted, block) + bipred_motion_cost(Size, block, 1);
     }
 
     const SLICE_CONTEXT& slice_;
@@ -259,7 +279,6 @@ private:
     const PICTURE_CODER& coder_;
     const int lambda_;
     PerList<ME_PARTITION_RESULTS> results_;
-    BipredMeter bipred_{work_, results_};
     BlockCosts direct_costs_;
 };
 

@@ -17,61 +17,72 @@ constexpr int kQuadrantThreshold = N == 4 ? 4 : 5;
 
 constexpr int kQpPerDoubling = 6;
 
-struct QuadrantResidual {
-    Coefficients<64> levels;  // One 8x8 block or four 4x4 blocks.
-    uint32_t block_bits = 0;
-    int cost = 0;
-};
-
-// What a luma residual is taken against, and how it is quantised.
-struct LumaCoding {
-    const uint8_t* prediction;
-    ptrdiff_t stride;
-    const QUANT_SET& quant_set;
-    NOISE_REDUCTION_STATS* noise_reduction;
-};
-
+// The luma residual of a macroblock under the N x N transform, quadrant by quadrant.
 template <int N>
-void quantise_quadrant(MB_WORK_RECORD& work, int quadrant, const LumaCoding& coding, QuadrantResidual& residual) {
-    for (int i = 0; i < 4; i += N * N / 16) {
-        const int block = 4 * quadrant + i;
-        int16_t* coefficients = &residual.levels[16 * i];
-        transform_luma_block<N>(work, block, coding.prediction, coding.stride, coefficients);
-        if (coding.noise_reduction) deadzone_accumulate(*coding.noise_reduction, N == 8, coefficients);
-        if (!quantise_luma_block<N>(work, block, factors_for<N, false>(coding.quant_set), coefficients)) continue;
-        residual.block_bits |= luma_block_bits<N>(block);
-        residual.cost += block_cost({work.levels(block), N * N});
+class LumaResidual {
+public:
+    LumaResidual(MB_WORK_RECORD& work, const QUANT_SET& quant_set)
+        : work_(work), factors_(factors_for<N, false>(quant_set)) {}
+
+    // `prediction` is that of the whole macroblock. Returns the first bit of each block that keeps a level.
+    uint32_t quantise(int quadrant, const uint8_t* prediction, ptrdiff_t stride,
+                      NOISE_REDUCTION_STATS* noise_reduction) {
+        const int block = 4 * quadrant;
+        int16_t* coefficients = levels(block);
+        if constexpr (N == 4)
+            work_.dsp->transform.forward_transform_quad(&work_.src_y[block_offset(block)], kMbSize,
+                                                        prediction + block_offset(block, stride), stride, coefficients);
+        else
+            transform_luma_block<N>(work_, block, prediction, stride, coefficients);
+        for (int i = 0; noise_reduction && i < 64; i += N * N)
+            deadzone_accumulate(*noise_reduction, N == 8, coefficients + i);
+        if constexpr (N == 4)
+            return work_.dsp->quant.quant_4x4_quad(coefficients, 0, factors_.mf.data(), factors_.f.data()) << block;
+        else
+            return uint32_t{quantise_luma_block<N>(work_, factors_, coefficients)} << block;
     }
-}
+
+    // Scans a block that keeps a level, and returns its block_cost.
+    int weigh(int block) {
+        scan_luma_block<N>(work_, block, levels(block));
+        return block_cost<N>(work_, block);
+    }
+
+    void reconstruct(int block) { reconstruct_luma_block<N>(work_, block, levels(block)); }
+
+private:
+    int16_t* levels(int block) { return &levels_[16 * block]; }
+
+    MB_WORK_RECORD& work_;
+    const QuantFactors<N * N>& factors_;
+    Coefficients<kMbSize * kMbSize> levels_;
+};
 
 template <int N>
 uint32_t encode_inter_luma(const SLICE_CONTEXT& slice, MB_WORK_RECORD& work) {
-    const LumaCoding coding = {work.recon.y, work.recon.stride, *work.quantiser.quant_set, slice.noise_reduction};
-    std::array<QuadrantResidual, 4> quadrants;
-    int total_cost = 0;
-    for (int quadrant = 0; quadrant < 4; ++quadrant) {
-        quantise_quadrant<N>(work, quadrant, coding, quadrants[quadrant]);
-        total_cost += quadrants[quadrant].cost;
-    }
-    if (total_cost < kMacroblockThreshold) return 0;
+    LumaResidual<N> residual(work, *work.quantiser.quant_set);
+    uint32_t blocks = 0;
+    for (int quadrant = 0; quadrant < 4; ++quadrant)
+        blocks |= residual.quantise(quadrant, work.recon.y, work.recon.stride, slice.noise_reduction);
 
-    uint32_t mask = 0;
-    for (const QuadrantResidual& residual : quadrants)
-        if (residual.cost >= kQuadrantThreshold<N>) mask |= residual.block_bits;
-    for (int block = 0; block < kLumaBlocks; block += N * N / 16)
-        if (mask >> block & 1) reconstruct_luma_block<N>(work, block, &quadrants[block / 4].levels[block % 4 * 16]);
-    return mask;
+    std::array<int, 4> costs{};
+    for_each_bit(blocks, [&](int block) { costs[block / 4] += residual.weigh(block); });
+    if (costs[0] + costs[1] + costs[2] + costs[3] < kMacroblockThreshold) return 0;
+    for (int quadrant = 0; quadrant < 4; ++quadrant)
+        blocks &= ~(luma_block_bits<8>(4 * quadrant) * (costs[quadrant] < kQuadrantThreshold<N>));
+
+    for_each_bit(blocks, [&](int block) { residual.reconstruct(block); });
+    return blocks * luma_block_bits<N>(0);
 }
 
 template <int N>
 bool luma_is_negligible(MB_WORK_RECORD& work, const QUANT_SET& quant_set) {
-    const LumaCoding coding = {work.skip_pred.data(), kMbSize, quant_set, nullptr};
-    QuadrantResidual residual;
-    for (int quadrant = 0; quadrant < 4; ++quadrant) {
-        quantise_quadrant<N>(work, quadrant, coding, residual);
-        if (residual.cost >= kMacroblockThreshold) return false;
-    }
-    return true;
+    LumaResidual<N> residual(work, quant_set);
+    int cost = 0;
+    for (int quadrant = 0; quadrant < 4 && cost < kMacroblockThreshold; ++quadrant)
+        for_each_bit(residual.quantise(quadrant, work.skip_pred.data(), kMbSize, nullptr),
+                     [&](int block) { cost += residual.weigh(block); });
+    return cost < kMacroblockThreshold;
 }
 
 bool chroma_is_negligible(MB_WORK_RECORD& work, const QUANT_SET& quant_set) {

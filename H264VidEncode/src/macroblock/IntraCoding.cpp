@@ -69,8 +69,8 @@ template <int N>
 uint32_t encode_intra_block(MB_WORK_RECORD& work, int block) {
     Coefficients<N * N> coefficients;
     transform_luma_block<N>(work, block, work.recon.y, work.recon.stride, coefficients.data());
-    if (!quantise_luma_block<N>(work, block, factors_for<N, true>(*work.quantiser.quant_set), coefficients.data()))
-        return 0;
+    if (!quantise_luma_block<N>(work, factors_for<N, true>(*work.quantiser.quant_set), coefficients.data())) return 0;
+    scan_luma_block<N>(work, block, coefficients.data());
     reconstruct_luma_block<N>(work, block, coefficients.data());
     return luma_block_bits<N>(block);
 }

@@ -165,7 +165,7 @@ template class IntraBlockPredictor<8>;
 IntraMode predicted_intra_mode(const MB_WORK_RECORD& work, int block, const PerBlock<IntraMode>& modes) {
     if (!has(work.intra.avail_a_mode, block) || !has(work.intra.avail_b, block)) return kIntraDc;
     const auto mode_of = [&](NeighbourBlock neighbour) {
-        return (neighbour.mb == work.cur_mb ? modes : neighbour.mb->intra_pred_modes)[neighbour.block];
+        return neighbour.mb == work.cur_mb ? modes[neighbour.block] : neighbour.mb->intra_pred_modes[neighbour.block];
     };
     return std::min(mode_of(work.left(block)), mode_of(work.above(block)));
 }

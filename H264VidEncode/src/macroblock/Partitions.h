@@ -52,9 +52,18 @@ inline constexpr PerBlockSize<uint8_t> kPartitionStep = {16, 4, 8, 4, 1, 2, 1};
 // How many of them make up the macroblock or, below 8x8, the 8x8 block.
 inline constexpr PerBlockSize<uint8_t> kPartitionCount = {1, 4, 2, 2, 4, 2, 2};
 
+// The first blocks of all partitions of one size in the macroblock, in order.
+template <BlockSize Size>
+inline constexpr auto kFirstBlocks = [] {
+    constexpr int kCount = kPartitionCount[Size];
+    std::array<uint8_t, parts_in(k16x16, Size)> blocks{};
+    for (int i = 0; i < parts_in(k16x16, Size); ++i) blocks[i] = i / kCount * 4 + i % kCount * kPartitionStep[Size];
+    return blocks;
+}();
+
 // Sets the value of every block of a partition; `blocks` is indexed by luma4x4BlkIdx.
 template <class T>
-void fill_partition(T* blocks, BlockSize size, int block, T value) {
+[[gnu::always_inline]] inline void fill_partition(T* blocks, BlockSize size, int block, T value) {
     T* first = blocks + block;
     switch (size) {
         case k16x16: std::fill_n(first, 16, value); break;

@@ -1,7 +1,6 @@
 #include "H264VidEncode/src/macroblock/Residual.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 namespace encoder {
@@ -10,10 +9,16 @@ namespace {
 constexpr int kIndispensable = 100;
 constexpr int kChromaAcThreshold = 7;
 
-// By the number of zeros before a level of magnitude 1.
-constexpr std::array<uint8_t, 64> COEFF_RUN_COST_4X4 = {3, 2, 2, 1, 1, 1};
-constexpr std::array<uint8_t, 64> COEFF_RUN_COST_8X8 = {3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2,
-                                                        1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+// A level of magnitude 1 earns one point for each of these that exceeds the run of zeros before it.
+constexpr std::array<int, 3> COEFF_RUN_COST_4X4 = {1, 3, 6};
+constexpr std::array<int, 3> COEFF_RUN_COST_8X8 = {4, 12, 24};
+
+// The baseline instruction set has no population count, and the library's is a call.
+constexpr int count_bits(uint64_t bits) {
+    bits -= bits >> 1 & 0x5555'5555'5555'5555;
+    bits = (bits & 0x3333'3333'3333'3333) + (bits >> 2 & 0x3333'3333'3333'3333);
+    return static_cast<int>(((bits + (bits >> 4)) & 0x0F0F'0F0F'0F0F'0F0F) * 0x0101'0101'0101'0101 >> 56);
+}
 
 constexpr ptrdiff_t quarter_offset(int quarter, ptrdiff_t stride) { return quarter / 2 * 4 * stride + quarter % 2 * 4; }
 
@@ -39,37 +44,45 @@ void limit_levels(const MB_WORK_RECORD& work, std::span<int16_t> levels) {
     for (int16_t& level : levels) level = std::clamp<int16_t>(level, -limit, limit);
 }
 
-int block_cost(std::span<const int16_t> levels) {
-    const auto& run_cost = levels.size() == 64 ? COEFF_RUN_COST_8X8 : COEFF_RUN_COST_4X4;
-    int cost = 0, run = 0;
-    for (const int level : levels) {
-        if (std::abs(level) > 1) return cost + kIndispensable;
-        if (level != 0) cost += run_cost[run];
-        run = level != 0 ? 0 : run + 1;
+template <int N>
+int block_cost(const MB_WORK_RECORD& work, int block, int first_position) {
+    uint64_t nonzero = 0, above_one = 0;
+    for (int i = 0; i < N * N / 16; ++i) {
+        const LevelMasks masks = work.dsp->quant.level_masks(work.levels(block + i));
+        nonzero |= uint64_t{masks.nonzero} << 16 * i;
+        above_one |= uint64_t{masks.above_one} << 16 * i;
+    }
+    nonzero >>= first_position;
+    int cost = above_one >> first_position != 0 ? kIndispensable : 0;
+    uint64_t short_run = 0;  // The positions whose run is below `run`.
+    int run = 0;
+    for (const int limit : N == 4 ? COEFF_RUN_COST_4X4 : COEFF_RUN_COST_8X8) {
+        for (; run < limit; ++run) short_run |= (nonzero << 1 | 1) << run;
+        cost += count_bits(nonzero & short_run);
     }
     return cost;
 }
 
+template int block_cost<4>(const MB_WORK_RECORD&, int, int);
+template int block_cost<8>(const MB_WORK_RECORD&, int, int);
+
 ChromaResidual encode_chroma_plane_residual(MB_WORK_RECORD& work, int plane, const QuantFactors<16>& factors) {
     const EncoderDspTables& dsp = *work.dsp;
-    Coefficients<64> difference;
-    dsp.pixel.pixel_diff_8x8(work.src_chroma[plane].data(), kChromaMbSize, work.recon.chroma[plane],
-                             work.recon.chroma_stride, difference.data());
-
     ChromaResidual residual;
+    int16_t* coefficients = residual.blocks.data();
+    dsp.transform.forward_transform_quad(work.src_chroma[plane].data(), kChromaMbSize, work.recon.chroma[plane],
+                                         work.recon.chroma_stride, coefficients);
     int16_t* dc = work.levels(kChromaDcBlock + plane);
+    for (int quarter = 0; quarter < 4; ++quarter) dc[quarter] = coefficients[16 * quarter];
+
+    const int first_block = kChromaAcBlock + 4 * plane;
+    const unsigned quarters = dsp.quant.quant_4x4_quad(coefficients, 1, factors.mf.data(), factors.f.data());
     int ac_cost = 0;
-    for (int quarter = 0; quarter < 4; ++quarter) {
-        int16_t* coefficients = &residual.blocks[16 * quarter];
-        dsp.transform.forward_transform_4x4(&difference[quarter_offset(quarter, kChromaMbSize)], kChromaMbSize,
-                                            coefficients);
-        dc[quarter] = coefficients[0];
-        if (!dsp.quant.quant_4x4(coefficients, 1, factors.mf.data(), factors.f.data())) continue;
-        const int block = kChromaAcBlock + 4 * plane + quarter;
-        dsp.quant.scan_4x4_ac[work.field_scan()](coefficients, work.levels(block));
-        ac_cost += block_cost({work.levels(block) + 1, 15});
-        residual.block_bits |= 1U << block;
-    }
+    for_each_bit(quarters, [&](int quarter) {
+        dsp.quant.scan_4x4_ac[work.field_scan()](coefficients + 16 * quarter, work.levels(first_block + quarter));
+        ac_cost += block_cost<4>(work, first_block + quarter, 1);
+    });
+    residual.block_bits = quarters << first_block;
     residual.ac_is_negligible = ac_cost < kChromaAcThreshold;
 
     // The Hadamard transform doubles the gain, and so the step.

@@ -2,6 +2,7 @@
 // picture and is turned into the reconstruction there.
 #pragma once
 
+#include <bit>
 #include <span>
 
 #include "H264VidEncode/src/macroblock/WorkRecord.h"
@@ -33,19 +34,21 @@ const QuantFactors<N * N>& factors_for(const QUANT_SET& set) {
 // Keeps levels within what the entropy coder can write. Only DC transforms and 8x8 blocks can pass that limit.
 void limit_levels(const MB_WORK_RECORD& work, std::span<int16_t> levels);
 
-// Quantises in place and, when a level remains, scans the block into coeff_store and returns true.
+// Quantises in place and tells whether a level remains.
 template <int N>
-bool quantise_luma_block(MB_WORK_RECORD& work, int block, const QuantFactors<N * N>& factors, int16_t* coefficients) {
+bool quantise_luma_block(const MB_WORK_RECORD& work, const QuantFactors<N * N>& factors, int16_t* coefficients) {
     const QUANT_DSP_TABLE& quant = work.dsp->quant;
-    if constexpr (N == 4) {
-        if (!quant.quant_4x4(coefficients, 0, factors.mf.data(), factors.f.data())) return false;
-        quant.scan_4x4[work.field_scan()](coefficients, work.levels(block));
-    } else {
-        if (!quant.quant_8x8(coefficients, factors.mf.data(), factors.f.data())) return false;
-        limit_levels(work, {coefficients, 64});
-        quant.scan_8x8[work.field_scan()](coefficients, work.levels(block));
-    }
+    if constexpr (N == 4) return quant.quant_4x4(coefficients, 0, factors.mf.data(), factors.f.data());
+    if (!quant.quant_8x8(coefficients, factors.mf.data(), factors.f.data())) return false;
+    limit_levels(work, {coefficients, 64});
     return true;
+}
+
+// Scans the levels into coeff_store.
+template <int N>
+void scan_luma_block(MB_WORK_RECORD& work, int block, const int16_t* levels) {
+    const ScanPair& scans = N == 4 ? work.dsp->quant.scan_4x4 : work.dsp->quant.scan_8x8;
+    scans[work.field_scan()](levels, work.levels(block));
 }
 
 template <int N>
@@ -62,9 +65,16 @@ constexpr uint32_t luma_block_bits(int block) {
     return (N == 4 ? 0x1U : 0xFU) << block;
 }
 
-// How much the scanned levels of a block are worth. A lone level of magnitude 1 counts the less the more zeros precede
-// it; any larger level makes the block indispensable. The block has 15 (AC), 16 or 64 positions.
-int block_cost(std::span<const int16_t> levels);
+// Calls `action` with the number of each set bit, lowest first.
+template <class Action>
+void for_each_bit(uint32_t bits, Action action) {
+    for (; bits != 0; bits &= bits - 1) action(std::countr_zero(bits));
+}
+
+// How much the levels of a scanned block are worth. A level of magnitude 1 counts up to 3, the less the more zeros
+// precede it; any larger level puts the block above every threshold.
+template <int N>
+int block_cost(const MB_WORK_RECORD& work, int block, int first_position = 0);
 
 // The quantised residual of one chroma plane.
 struct ChromaResidual {

@@ -1,32 +1,30 @@
-// The distortion of bi-predicted partitions, from the vectors that the searches of the two lists found apart.
+// The distortion of bi-prediction, from the vectors that the searches of the two lists found apart.
 #pragma once
-
-#include <optional>
 
 #include "H264VidEncode/src/motion/PartitionSearch.h"
 
 namespace encoder {
 
-class BipredMeter {
-public:
-    // Both lists must have chosen their reference before the first measurement.
-    BipredMeter(const MB_WORK_RECORD& work, const PerList<ME_PARTITION_RESULTS>& results)
-        : work_(work), results_(results) {}
-
-    // The partition of size `area` at `block`, with the vectors of its parts of size `part`. No bits are counted.
-    int b_bipred_cost(BlockSize area, int block, BlockSize part);
-
-private:
-    using VectorPair = PerList<MotionVector>;
-
-    int part_cost(BlockSize size, int block);
-    void predict(BlockSize size, int block, VectorPair vectors, LumaSamples& prediction) const;
-
-    const MB_WORK_RECORD& work_;
-    const PerList<ME_PARTITION_RESULTS>& results_;
-    // The last 16x16 measurement, which also answers for every part that ends at the same two vectors.
-    std::optional<VectorPair> whole_vectors_;
-    BlockCosts whole_costs_;
-};
+// Bi-predicts the whole macroblock in partitions of one size, which both lists must have searched throughout, and
+// measures each block. No bits are counted.
+template <BlockSize Size>
+BlockCosts b_bipred_cost(const MB_WORK_RECORD& work, const PerList<ME_PARTITION_RESULTS>& results) {
+    PerList<LumaSamples> predictions;
+    for (int list = 0; list < 2; ++list) {
+        for (const int block : kFirstBlocks<Size>) {
+            results[list].area.predict(Size, block, results[list].at(Size, block).mv, predictions[list]);
+        }
+    }
+    BlockCosts costs;
+    const int weight = work.references->bipred_weight[results[0].ref_idx][results[1].ref_idx];
+    if (weight == kEqualWeight) {
+        measure_prediction(work, predictions[0], predictions[1], costs);
+    } else {
+        bipred_average(work.dsp->luma_mc, weight, predictions[0].data(), kMbSize, predictions[1].data(), kMbSize,
+                       kMbSize, kMbSize);
+        measure_prediction(work, predictions[0], predictions[0], costs);
+    }
+    return costs;
+}
 
 }  // namespace encoder

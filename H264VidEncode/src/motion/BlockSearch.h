@@ -6,7 +6,7 @@
 // the search area for them is cheaper than telling them apart.
 #pragma once
 
-#include <algorithm>
+#include <cstdlib>
 #include <span>
 
 #include "H264VidEncode/src/motion/SearchArea.h"
@@ -21,118 +21,111 @@ struct ME_RESULT {
 
 inline constexpr int kMaxWholeSampleSteps = 63;
 inline constexpr int kMaxQuarterSampleSteps = 4;
+inline constexpr int kMaxCandidates = 8;
 
 namespace block_search {
 
-struct Offset {
-    int x, y;
-};
-
 // In the order in which they win a tie.
-inline constexpr Offset kWholeSampleDirections[4] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
-inline constexpr Offset kQuarterSampleDirections[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+using Directions = std::array<GridPoint, 4>;
+inline constexpr Directions kWholeSampleDirections = {kUp, kRight, kDown, kLeft};
+inline constexpr Directions kQuarterSampleDirections = {kUp, kDown, kLeft, kRight};
 
-// The cost of each vector component against the predictor.
-class VectorRate {
+// A vector with its cost. Which one wins cannot be predicted, so no branch asks: cost, turn and vector share one
+// number, and a minimum finds the first of the cheapest.
+class Rank {
 public:
-    VectorRate(const MB_WORK_RECORD& work, MotionVector predictor)
-        : x_(work.quantiser.mv_cost - predictor.x), y_(work.quantiser.mv_cost - predictor.y) {}
+    Rank(int cost, int turn, GridPoint point)
+        : bits_((int64_t{cost} << kCostShift) + (int64_t{turn} << 32) + static_cast<uint32_t>(point.key())) {}
 
-    int operator()(ptrdiff_t x, ptrdiff_t y) const { return x_[x] + y_[y]; }
+    int cost() const { return static_cast<int>(bits_ >> kCostShift); }
+    GridPoint point() const { return GridPoint(static_cast<int32_t>(bits_)); }
+    void keep_better(Rank other) { bits_ = other.bits_ < bits_ ? other.bits_ : bits_; }
 
 private:
-    const uint16_t* x_;
-    const uint16_t* y_;
+    static constexpr int kCostShift = 36;
+
+    int64_t bits_;
 };
 
-struct Step {
-    int cost;
-    int direction;
+// Prices the vectors of one partition on a grid of `Unit` quarter samples. The memo must hold what is asked for.
+template <BlockSize Size, int Unit, class Memo>
+struct Pricing {
+    int rate(GridPoint point, GridPoint step = GridPoint(0)) const {
+        return x_rate[Unit * (ptrdiff_t{point.x()} + step.x())] + y_rate[Unit * (ptrdiff_t{point.y()} + step.y())];
+    }
+
+    int cost(GridPoint point, GridPoint step = GridPoint(0)) const {
+        return partition_cost<Size>(memo[point + step], block) + rate(point, step);
+    }
+
+    Rank rank(GridPoint point, int turn) const { return {cost(point), turn, point}; }
+
+    // Moves to the cheapest neighbour, unless that is no cheaper than `best_cost`.
+    template <const Directions& Steps>
+    [[gnu::always_inline]] bool descend(GridPoint& best, int& best_cost) const {
+        Rank winner(cost(best, Steps[0]), 0, Steps[0]), rival(cost(best, Steps[2]), 2, Steps[2]);
+        winner.keep_better({cost(best, Steps[1]), 1, Steps[1]});
+        rival.keep_better({cost(best, Steps[3]), 3, Steps[3]});
+        winner.keep_better(rival);
+        if (winner.cost() >= best_cost) return false;
+        best = best + winner.point();
+        best_cost = winner.cost();
+        return true;
+    }
+
+    const Memo& memo;
+    int block;
+    const uint16_t* x_rate;  // The MV_COST_TABLE, moved so that the vector itself indexes it.
+    const uint16_t* y_rate;
 };
 
-// The direction rides in the low bits of the cost, so that one minimum finds both without a branch.
-template <class CostOf>
-[[gnu::always_inline]] inline Step cheapest_step(const Offset (&directions)[4], CostOf cost_of) {
-    const int first = std::min(4 * cost_of(directions[0]), 4 * cost_of(directions[1]) + 1);
-    const int least = std::min(first, std::min(4 * cost_of(directions[2]) + 2, 4 * cost_of(directions[3]) + 3));
-    return {least >> 2, least & 3};
+template <BlockSize Size, int Unit, class Memo>
+Pricing<Size, Unit, Memo> make_pricing(const Memo& memo, int block, const uint16_t* mv_cost, MotionVector predictor) {
+    return {memo, block, mv_cost - predictor.x, mv_cost - predictor.y};
 }
 
 }  // namespace block_search
 
-// Starts from the cheapest of the predictor and the candidates, and stays within the macroblock's search window.
+// Starts from the cheapest of the predictor and the candidates, and stays within the macroblock's search window. The
+// result is in quarter samples.
 template <BlockSize Size>
-[[gnu::always_inline]] inline MotionVector me_search_block(SearchArea& area, int block, MotionVector predictor,
-                                                           std::span<const MotionVector> candidates) {
+[[gnu::always_inline]] inline GridPoint me_search_block(SearchArea& area, int block, MotionVector predictor,
+                                                        std::span<const MotionVector> candidates) {
     using namespace block_search;
-    const VectorRange& window = area.work().search_window;
-    const VectorRate rate(area.work(), predictor);
-    const auto nearest = [&](MotionVector mv) {
-        return Offset{std::min(std::max((mv.x + 2) >> 2, window.x_min), window.x_max),
-                      std::min(std::max((mv.y + 2) >> 2, window.y_min), window.y_max)};
-    };
-    const auto cost_at = [&](Offset at, Offset step = {}) {
-        const GridPoint point = GridPoint(at.x, at.y) + GridPoint(step.x, step.y);
-        return partition_cost<Size>(area.at_whole(point), block) +
-               rate(4 * (ptrdiff_t{at.x} + step.x), 4 * (ptrdiff_t{at.y} + step.y));
-    };
+    const auto pricing = make_pricing<Size, 4>(area.whole(), block, area.work().quantiser.mv_cost, predictor);
+    const auto nearest = [&](MotionVector mv) { return area.reach_whole({(mv.x + 2) >> 2, (mv.y + 2) >> 2}); };
+    Rank start = pricing.rank(nearest(predictor), 0);
+    int turn = 0;
+    for (const MotionVector& candidate : candidates) start.keep_better(pricing.rank(nearest(candidate), ++turn));
 
-    Offset best = nearest(predictor);
-    int best_cost = cost_at(best);
-    for (const MotionVector candidate : candidates) {
-        if (candidate == predictor) continue;
-        const Offset at = nearest(candidate);
-        const int cost = cost_at(at);
-        if (cost >= best_cost) continue;
-        best = at;
-        best_cost = cost;
-    }
-
-    for (int steps = area.work().has_tool(kToolCandidatesOnly) ? 0 : kMaxWholeSampleSteps; steps > 0; --steps) {
-        if (best.x <= window.x_min || best.x >= window.x_max || best.y <= window.y_min || best.y >= window.y_max) break;
-        const Step step = cheapest_step(kWholeSampleDirections, [&](Offset offset) { return cost_at(best, offset); });
-        if (step.cost >= best_cost) break;
-        best = {best.x + kWholeSampleDirections[step.direction].x, best.y + kWholeSampleDirections[step.direction].y};
-        best_cost = step.cost;
-    }
-    return {static_cast<int16_t>(4 * best.x), static_cast<int16_t>(4 * best.y)};
+    GridPoint best = start.point();
+    int best_cost = start.cost();
+    for (int steps = area.work().has_tool(kToolCandidatesOnly) ? 0 : kMaxWholeSampleSteps; steps > 0; --steps)
+        if (!area.surround_whole(best) || !pricing.template descend<kWholeSampleDirections>(best, best_cost)) break;
+    return best * 4;
 }
 
-// Tries the predictor when it is less than a sample from `start`, then takes up to `steps` steps. With 0 it only
+// Tries the predictor when it is less than a sample from `from`, then takes up to `steps` steps. With 0 it only
 // measures.
 template <BlockSize Size>
 [[gnu::always_inline]] inline ME_RESULT me_refine_subpel(SearchArea& area, int block, MotionVector predictor,
-                                                         MotionVector start, int steps) {
+                                                         GridPoint from, int steps) {
     using namespace block_search;
-    const VectorRange& limits = area.work().vector_limits;
-    const VectorRate rate(area.work(), predictor);
-    const auto cost_at = [&](Offset at, Offset step = {}) {
-        const GridPoint point = GridPoint(at.x, at.y) + GridPoint(step.x, step.y);
-        return partition_cost<Size>(area.at_quarter(point), block) +
-               rate(ptrdiff_t{at.x} + step.x, ptrdiff_t{at.y} + step.y);
-    };
-
-    Offset best = {start.x, start.y};
-    int best_cost = cost_at(best);
-    if (steps > 0 && std::abs(predictor.x - start.x) < 4 && std::abs(predictor.y - start.y) < 4) {
-        const Offset at = {predictor.x, predictor.y};
-        const int cost = cost_at(at);
-        best = cost < best_cost ? at : best;
-        best_cost = std::min(cost, best_cost);
+    const auto pricing = make_pricing<Size, 1>(area.quarter(), block, area.work().quantiser.mv_cost, predictor);
+    area.reach_quarter(from);
+    Rank start = pricing.rank(from, 0);
+    if (steps > 0 && std::abs(predictor.x - from.x()) < 4 && std::abs(predictor.y - from.y()) < 4) {
+        area.reach_quarter({predictor.x, predictor.y});
+        start.keep_better(pricing.rank({predictor.x, predictor.y}, 1));
     }
 
-    // The search window leaves room for every step towards the level's upper limits, but not towards its lower ones.
+    GridPoint best = start.point();
+    int best_cost = start.cost();
     for (; steps > 0; --steps) {
-        const Step step = cheapest_step(kQuarterSampleDirections, [&](Offset offset) {
-            const bool allowed = (offset.x >= 0 || best.x > limits.x_min) && (offset.y >= 0 || best.y > limits.y_min);
-            return allowed ? cost_at(best, offset) : best_cost;
-        });
-        if (step.cost >= best_cost) break;
-        best = {best.x + kQuarterSampleDirections[step.direction].x,
-                best.y + kQuarterSampleDirections[step.direction].y};
-        best_cost = step.cost;
+        area.surround_quarter(best);
+        if (!pricing.template descend<kQuarterSampleDirections>(best, best_cost)) break;
     }
-    return {{static_cast<int16_t>(best.x), static_cast<int16_t>(best.y)}, best_cost, rate(best.x, best.y)};
+    return {make_vector(best.x(), best.y()), best_cost, pricing.rate(best)};
 }
 
 }  // namespace encoder

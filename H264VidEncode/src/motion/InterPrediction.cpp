@@ -1,6 +1,7 @@
 #include "H264VidEncode/src/motion/InterPrediction.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "H264VidEncode/src/motion/QpelPlanes.h"
@@ -21,6 +22,15 @@ Position clamp_mv_to_picture(const MB_WORK_RECORD& work, int block, MotionVector
             std::clamp(4 * (work.mb_plane_y + BLOCK_XY_TABLE[block].y) + mv.y, area.y_min, area.y_max)};
 }
 
+// The motion of one partition; a list that it does not use has a negative index.
+struct BlockMotion {
+    bool is_bipredicted() const { return ref_idx[0] >= 0 && ref_idx[1] >= 0; }
+    int first_list() const { return ref_idx[0] >= 0 ? 0 : 1; }
+
+    PerList<int8_t> ref_idx;
+    PerList<MotionVector> mv;
+};
+
 template <class Record>
 BlockMotion motion_of(const Record& record, int block) {
     return {{record.ref_idx[0][block], record.ref_idx[1][block]}, {record.mv[0][block], record.mv[1][block]}};
@@ -28,12 +38,31 @@ BlockMotion motion_of(const Record& record, int block) {
 
 // Direct motion is derived for each 8x8 block, but mostly comes out the same four times.
 bool direct_motion_is_uniform(const COLOCATED_MOTION& direct) {
-    const BlockMotion first = motion_of(direct, 0);
-    return first == motion_of(direct, 4) && first == motion_of(direct, 8) && first == motion_of(direct, 12);
+    uint32_t differences = 0;
+    for (int list = 0; list < 2; ++list) {
+        for (const int block : {4, 8, 12}) {
+            differences |=
+                std::bit_cast<uint32_t>(direct.mv[list][block]) ^ std::bit_cast<uint32_t>(direct.mv[list][0]);
+            differences |= direct.ref_idx[list][block] ^ direct.ref_idx[list][0];
+        }
+    }
+    return differences == 0;
 }
 
 int bipred_weight(const MB_WORK_RECORD& work, const BlockMotion& motion) {
     return work.references->bipred_weight[motion.ref_idx[0]][motion.ref_idx[1]];
+}
+
+void predict_luma(const MB_WORK_RECORD& work, BlockSize size, int block, const BlockMotion& motion, uint8_t* dst,
+                  ptrdiff_t stride) {
+    const int list = motion.first_list();
+    get_luma_prediction(work, work.reference(list, motion.ref_idx[list]), size, block, motion.mv[list], dst, stride);
+    if (!motion.is_bipredicted()) return;
+
+    LumaSamples list1;
+    get_luma_prediction(work, work.reference(1, motion.ref_idx[1]), size, block, motion.mv[1], list1.data(), kMbSize);
+    bipred_average(work.dsp->luma_mc, bipred_weight(work, motion), dst + block_offset(block, stride), stride,
+                   &list1[block_offset(block)], kMbSize, kBlockWidth[size], kBlockHeight[size]);
 }
 
 void predict_chroma(const MB_WORK_RECORD& work, BlockSize size, int block, const BlockMotion& motion) {
@@ -75,20 +104,8 @@ void get_luma_prediction(const MB_WORK_RECORD& work, const REF_LIST_ENTRY& refer
                          MotionVector mv, uint8_t* dst, ptrdiff_t dst_stride) {
     const Position position = clamp_mv_to_picture(work, block, mv);
     const QpelSources sources = qpel_sources(reference.luma, reference.luma_stride, position.x, position.y);
-    work.dsp->luma_mc.pixel_avg(dst + block_offset(block, dst_stride), dst_stride, sources.first, reference.luma_stride,
-                                sources.second, reference.luma_stride, kBlockWidth[size], kBlockHeight[size]);
-}
-
-void predict_luma(const MB_WORK_RECORD& work, BlockSize size, int block, const BlockMotion& motion, uint8_t* dst,
-                  ptrdiff_t stride) {
-    const int list = motion.first_list();
-    get_luma_prediction(work, work.reference(list, motion.ref_idx[list]), size, block, motion.mv[list], dst, stride);
-    if (!motion.is_bipredicted()) return;
-
-    LumaSamples list1;
-    get_luma_prediction(work, work.reference(1, motion.ref_idx[1]), size, block, motion.mv[1], list1.data(), kMbSize);
-    bipred_average(work.dsp->luma_mc, bipred_weight(work, motion), dst + block_offset(block, stride), stride,
-                   &list1[block_offset(block)], kMbSize, kBlockWidth[size], kBlockHeight[size]);
+    work.dsp->luma_mc.partition_avg[size](dst + block_offset(block, dst_stride), dst_stride, sources.first,
+                                          sources.second, reference.luma_stride);
 }
 
 void predict_direct_luma(MB_WORK_RECORD& work) {

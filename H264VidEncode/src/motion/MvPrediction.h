@@ -1,13 +1,19 @@
 // Motion-vector prediction (H.264 8.4.1.1 and 8.4.1.3).
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
+#include "H264VidEncode/src/dsp/Lanes.h"
 #include "H264VidEncode/src/macroblock/Partitions.h"
 
 namespace encoder {
+
+// Built in one register: a vector that is stored in halves cannot be read back whole without a stall.
+constexpr MotionVector make_vector(int x, int y) {
+    return std::bit_cast<MotionVector>(static_cast<uint16_t>(x) | static_cast<uint32_t>(y) << 16);
+}
 
 // The motion of one list in and around the current macroblock, all in that macroblock's frame or field units. The
 // searches record each partition here, so that the predictors of the following ones see it.
@@ -20,7 +26,7 @@ struct MotionCache {
     static constexpr int kEntries = 32;
     static constexpr int8_t kUnavailable = -2;
 
-    void store(BlockSize size, int block, MotionVector vector, int reference) {
+    [[gnu::always_inline]] void store(BlockSize size, int block, MotionVector vector, int reference) {
         fill_partition(mv.data(), size, block, vector);
         fill_partition(ref_idx.data(), size, block, static_cast<int8_t>(reference));
     }
@@ -53,8 +59,11 @@ inline constexpr auto kEntriesAround = [] {
     return table;
 }();
 
-constexpr int16_t median(int16_t a, int16_t b, int16_t c) {
-    return std::min(std::max(a, b), std::max(std::min(a, b), c));
+// Both components at once, and without a branch.
+inline MotionVector median(MotionVector a, MotionVector b, MotionVector c) {
+    const __m128i p = lanes::load<4>(&a), q = lanes::load<4>(&b), r = lanes::load<4>(&c);
+    const __m128i middle = _mm_min_epi16(_mm_max_epi16(p, q), _mm_max_epi16(_mm_min_epi16(p, q), r));
+    return std::bit_cast<MotionVector>(_mm_cvtsi128_si32(middle));
 }
 
 inline int c_or_d(const MotionCache& cache, Entries around) {
@@ -68,12 +77,13 @@ inline int c_or_d(const MotionCache& cache, Entries around) {
     using namespace mv_prediction;
     const Entries around = kEntriesAround[size][block];
     const int c_entry = c_or_d(cache, around);
-    const MotionVector a = cache.mv[around.a], b = cache.mv[around.b], c = cache.mv[c_entry];
     const int ref_a = cache.ref_idx[around.a], ref_b = cache.ref_idx[around.b], ref_c = cache.ref_idx[c_entry];
     const int matches = (ref_a == ref_idx) + (ref_b == ref_idx) + (ref_c == ref_idx);
-    if (matches == 1) return ref_a == ref_idx ? a : ref_b == ref_idx ? b : c;
-    if (matches == 0 && ref_b == MotionCache::kUnavailable && ref_c == MotionCache::kUnavailable) return a;
-    return {median(a.x, b.x, c.x), median(a.y, b.y, c.y)};
+    if (matches < 2) {
+        if (matches == 1) return cache.mv[ref_a == ref_idx ? around.a : ref_b == ref_idx ? around.b : c_entry];
+        if (ref_b == MotionCache::kUnavailable && ref_c == MotionCache::kUnavailable) return cache.mv[around.a];
+    }
+    return median(cache.mv[around.a], cache.mv[around.b], cache.mv[c_entry]);
 }
 
 // The directional rules, for the partition that starts at `block`.
@@ -90,14 +100,15 @@ inline MotionVector mv_pred_8x16(const MotionCache& cache, int block, int ref_id
 }
 
 // The predictor of a partition of any size.
-inline MotionVector partition_predictor(const MotionCache& cache, BlockSize size, int block, int ref_idx) {
+[[gnu::always_inline]] inline MotionVector partition_predictor(const MotionCache& cache, BlockSize size, int block,
+                                                               int ref_idx) {
     if (size == k16x8) return mv_pred_16x8(cache, block, ref_idx);
     if (size == k8x16) return mv_pred_8x16(cache, block, ref_idx);
     return mv_pred(cache, size, block, ref_idx);
 }
 
 constexpr MotionVector mv_difference(MotionVector mv, MotionVector predictor) {
-    return {static_cast<int16_t>(mv.x - predictor.x), static_cast<int16_t>(mv.y - predictor.y)};
+    return make_vector(mv.x - predictor.x, mv.y - predictor.y);
 }
 
 // The vector of P_Skip.

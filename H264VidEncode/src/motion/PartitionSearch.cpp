@@ -10,7 +10,7 @@ namespace {
 // The length of the P sub_mb_type of each split.
 constexpr int sub_mb_type_bits(BlockSize size) { return size == k4x4 ? 5 : 3; }
 
-using Candidates = FixedList<MotionVector, 8>;
+using Candidates = FixedList<MotionVector, kMaxCandidates>;
 
 // The start vectors of the 16x16 search: what the look-ahead, the last P picture and the neighbours found.
 Candidates me_candidates(const SLICE_CONTEXT& slice, const MB_WORK_RECORD& work, const PICTURE_CODER& coder, int list,
@@ -19,7 +19,7 @@ Candidates me_candidates(const SLICE_CONTEXT& slice, const MB_WORK_RECORD& work,
     Candidates candidates;
     const LOWRES_MACROBLOCK& hint = *work.lowres_mb;
     if (hint.is_field == field && hint.ref_idx[list] >> field == ref_idx >> field)
-        candidates.push_back({static_cast<int16_t>(4 * hint.mv[list].x), static_cast<int16_t>(4 * hint.mv[list].y)});
+        candidates.push_back(make_vector(4 * hint.mv[list].x, 4 * hint.mv[list].y));
     if (work.has_tool(kToolFewCandidates)) return candidates;
 
     const int distance = coder.picture.poc - work.reference(list, ref_idx).poc;
@@ -59,7 +59,7 @@ std::span<const MotionVector> shape_candidates(const CandidateCache& cache, int 
 template <BlockSize Size>
 [[gnu::always_inline]] inline ME_RESULT search_partition(SearchArea& area, int block, MotionVector predictor,
                                                          std::span<const MotionVector> candidates) {
-    const MotionVector start = me_search_block<Size>(area, block, predictor, candidates);
+    const GridPoint start = me_search_block<Size>(area, block, predictor, candidates);
     const int steps = area.work().has_tool(kToolRefineWinnerOnly) ? 0 : kMaxQuarterSampleSteps;
     return me_refine_subpel<Size>(area, block, predictor, start, steps);
 }
@@ -138,13 +138,16 @@ ShapeCost me_search_shape(MB_WORK_RECORD& work, ME_PARTITION_RESULTS& results, i
 
     ShapeCost total;
     if (is_sub_partition(Size)) total.cost = sub_mb_type_bits(Size) * work.quantiser.lambda + results.ref_cost;
-    for (int index = 0; index < kPartitionCount[Size]; ++index) {
+    constexpr int kCount = kPartitionCount[Size];
+#pragma GCC unroll 4
+    for (int index = 0; index < kCount; ++index) {
         const int block = 4 * quadrant + index * kPartitionStep[Size];
         std::array<MotionVector, 3> buffer;
-        ME_RESULT& result = results.at(Size, block);
-        result = search_partition<Size>(results.area, block, partition_predictor(motion, Size, block, results.ref_idx),
-                                        shape_candidates<Size>(cache, index, buffer));
+        ME_RESULT result =
+            search_partition<Size>(results.area, block, partition_predictor(motion, Size, block, results.ref_idx),
+                                   shape_candidates<Size>(cache, index, buffer));
         if (!is_sub_partition(Size)) result.cost += results.ref_cost;
+        results.at(Size, block) = result;
         total.cost += result.cost;
         total.mv_cost += result.mv_cost;
 
@@ -169,7 +172,8 @@ const ME_RESULT& me_refine_partition(const MB_WORK_RECORD& work, ME_PARTITION_RE
     const MotionVector predictor = partition_predictor(work.motion[results.list], size, block, results.ref_idx);
     ME_RESULT& result = results.at(size, block);
     result = with_block_size(size, [&]<BlockSize Size>() {
-        return me_refine_subpel<Size>(results.area, block, predictor, result.mv, kMaxQuarterSampleSteps);
+        return me_refine_subpel<Size>(results.area, block, predictor, {result.mv.x, result.mv.y},
+                                      kMaxQuarterSampleSteps);
     });
     if (!is_sub_partition(size)) result.cost += results.ref_cost;
     return result;

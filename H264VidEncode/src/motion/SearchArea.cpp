@@ -1,9 +1,15 @@
 #include "H264VidEncode/src/motion/SearchArea.h"
 
-#include <climits>
+#include <algorithm>
+#include <bit>
 
 namespace encoder {
 namespace {
+
+constexpr GridPoint kSteps[] = {kUp, kDown, kLeft, kRight};
+
+// Above any real cost of a 4x4 block, yet four of them still add up within 16 bits.
+constexpr uint16_t kProhibitiveCost = 0x3FFF;
 
 BlockCostKernel block_cost_kernel(const MB_WORK_RECORD& work) {
     return work.has_tool(kToolSadMetric) ? work.dsp->pixel.sad_of_blocks : work.dsp->pixel.satd_of_blocks;
@@ -11,8 +17,8 @@ BlockCostKernel block_cost_kernel(const MB_WORK_RECORD& work) {
 
 }  // namespace
 
-void measure_prediction(const MB_WORK_RECORD& work, const LumaSamples& prediction, BlockCosts& costs) {
-    block_cost_kernel(work)(work.src_y.data(), prediction.data(), prediction.data(), kMbSize, costs);
+void measure_prediction(const MB_WORK_RECORD& work, const LumaSamples& a, const LumaSamples& b, BlockCosts& costs) {
+    block_cost_kernel(work)(work.src_y.data(), a.data(), b.data(), kMbSize, costs);
 }
 
 void SearchArea::open(const MB_WORK_RECORD& work, const REF_LIST_ENTRY& reference) {
@@ -21,23 +27,62 @@ void SearchArea::open(const MB_WORK_RECORD& work, const REF_LIST_ENTRY& referenc
     for (size_t i = 0; i < planes_.size(); ++i)
         planes_[i] = reference.luma[i] + work.mb_plane_y * stride_ + work.mb_pix_x;
     metric_ = block_cost_kernel(work);
-    whole_.keys.fill(INT_MIN);
-    quarter_.keys.fill(INT_MIN);
+    whole_.clear();
+    quarter_.clear();
 }
 
-BlockCosts& SearchArea::Memo::claim(GridPoint point) {
-    keys[slot(point)] = point.key();
-    return costs[slot(point)];
+template <unsigned Slots>
+BlockCosts& CostMemo<Slots>::claim(GridPoint point) {
+    for (const GridPoint step : kSteps) surrounded_[slot(point + step)] = kEmpty;
+    keys_[slot(point)] = point.key();
+    return costs_[slot(point)];
 }
 
-void SearchArea::measure_whole(GridPoint point) {
+// Which neighbours are missing cannot be predicted, so they are found without a branch.
+template <unsigned Slots>
+template <class Measure>
+void CostMemo<Slots>::surround(GridPoint centre, Measure measure) {
+    unsigned missing = 0;
+    for (int i = 0; i < 4; ++i) missing |= unsigned{!holds(centre + kSteps[i])} << i;
+    for (; missing != 0; missing &= missing - 1) measure(centre + kSteps[std::countr_zero(missing)]);
+    surrounded_[slot(centre)] = centre.key();
+}
+
+inline void SearchArea::measure_whole(GridPoint point) {
     const uint8_t* samples = planes_[0] + point.y() * stride_ + point.x();
     work_->dsp->pixel.sad_of_blocks_whole(work_->src_y.data(), samples, samples, stride_, whole_.claim(point));
 }
 
+GridPoint SearchArea::measure_clamped(GridPoint point) {
+    const VectorRange& window = work_->search_window;
+    point = {std::clamp(point.x(), window.x_min, window.x_max), std::clamp(point.y(), window.y_min, window.y_max)};
+    if (!whole_.holds(point)) measure_whole(point);
+    return point;
+}
+
+bool SearchArea::measure_whole_around(GridPoint centre) {
+    const VectorRange& window = work_->search_window;
+    if (centre.x() <= window.x_min || centre.x() >= window.x_max || centre.y() <= window.y_min ||
+        centre.y() >= window.y_max)
+        return false;
+    whole_.surround(centre, [this](GridPoint point) { measure_whole(point); });
+    return true;
+}
+
+// The search window leaves room for a whole refinement towards the level's upper limits, but not towards its lower
+// ones.
 void SearchArea::measure_quarter(GridPoint point) {
+    BlockCosts& costs = quarter_.claim(point);
+    if (point.x() < work_->vector_limits.x_min || point.y() < work_->vector_limits.y_min) {
+        costs.fill(kProhibitiveCost);
+        return;
+    }
     const QpelSources sources = qpel_sources(planes_, stride_, point.x(), point.y());
-    metric_(work_->src_y.data(), sources.first, sources.second, stride_, quarter_.claim(point));
+    metric_(work_->src_y.data(), sources.first, sources.second, stride_, costs);
+}
+
+void SearchArea::measure_quarter_around(GridPoint centre) {
+    quarter_.surround(centre, [this](GridPoint point) { measure_quarter(point); });
 }
 
 }  // namespace encoder

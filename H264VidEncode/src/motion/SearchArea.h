@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstring>
 
 #include "H264VidEncode/src/macroblock/WorkRecord.h"
@@ -28,21 +29,54 @@ inline int partition_cost(const BlockCosts& costs, int block) {
     }
 }
 
-// A vector as one number, so that a step to a neighbour is one addition. The low bits of nearby vectors differ.
+// A vector in whole or quarter samples as one number, so that a step is one addition and a choice one conditional move.
+// Rows are a little more than 65536 apart, which gives nearby vectors different low bits.
 class GridPoint {
 public:
-    constexpr GridPoint(int x, int y) : key_(x + y * kRow) {}
+    constexpr GridPoint(int x, int y) : key_(x + y * (0x10000 + kSkew)) {}
+    constexpr explicit GridPoint(int key) : key_(key) {}
 
     constexpr int key() const { return key_; }
-    constexpr int y() const { return (key_ + kBias * kRow + kRow / 2) / unsigned{kRow} - kBias; }
-    constexpr int x() const { return key_ - y() * kRow; }
-    constexpr GridPoint operator+(GridPoint step) const { return GridPoint(key_ + step.key_, 0); }
+    constexpr int x() const { return static_cast<int16_t>(key_) - kSkew * y(); }
+    constexpr int y() const { return (key_ + 0x8000) >> 16; }
+
+    constexpr GridPoint operator+(GridPoint step) const { return GridPoint(key_ + step.key_); }
+    constexpr GridPoint operator*(int factor) const { return GridPoint(key_ * factor); }
 
 private:
-    static constexpr int kRow = 32768 + 11;
-    static constexpr int kBias = 8192;
+    static constexpr int kSkew = 9;
 
     int key_;
+};
+
+inline constexpr GridPoint kUp = {0, -1}, kDown = {0, 1}, kLeft = {-1, 0}, kRight = {1, 0};
+
+// The vectors measured so far. Direct-mapped: a new vector may push an older one out, but never one of its neighbours.
+template <unsigned Slots>
+class CostMemo {
+public:
+    void clear() {
+        keys_.fill(kEmpty);
+        surrounded_.fill(kEmpty);
+    }
+
+    bool holds(GridPoint point) const { return keys_[slot(point)] == point.key(); }
+    bool holds_neighbours_of(GridPoint point) const { return surrounded_[slot(point)] == point.key(); }
+    const BlockCosts& operator[](GridPoint point) const { return costs_[slot(point)]; }
+
+    // The place for the costs of a vector that it does not hold.
+    BlockCosts& claim(GridPoint point);
+
+    // Has `measure` called for each neighbour that it does not hold.
+    template <class Measure>
+    void surround(GridPoint centre, Measure measure);
+
+private:
+    static constexpr int kEmpty = INT_MIN;
+    static size_t slot(GridPoint point) { return static_cast<unsigned>(point.key()) % Slots; }
+
+    std::array<int, Slots> keys_, surrounded_;
+    std::array<BlockCosts, Slots> costs_;
 };
 
 class SearchArea {
@@ -52,43 +86,46 @@ public:
 
     const MB_WORK_RECORD& work() const { return *work_; }
 
-    // By SAD, at a vector in whole samples.
-    const BlockCosts& at_whole(GridPoint point) {
-        if (!whole_.holds(point)) [[unlikely]]
-            measure_whole(point);
-        return whole_.costs[Memo::slot(point)];
+    // Predicts one partition into its place in `prediction`, at a vector that the search has found.
+    void predict(BlockSize size, int block, MotionVector mv, LumaSamples& prediction) const {
+        const QpelSources sources =
+            qpel_sources(planes_, stride_, mv.x + 4 * BLOCK_XY_TABLE[block].x, mv.y + 4 * BLOCK_XY_TABLE[block].y);
+        work_->dsp->luma_mc.partition_avg[size](&prediction[block_offset(block)], kMbSize, sources.first,
+                                                sources.second, stride_);
     }
 
-    // By the picture's metric, at a vector in quarter samples.
-    const BlockCosts& at_quarter(GridPoint point) {
-        if (!quarter_.holds(point)) [[unlikely]]
-            measure_quarter(point);
-        return quarter_.costs[Memo::slot(point)];
+    // SADs by whole-sample vector. The memo holds nothing outside the macroblock's search window.
+    const auto& whole() const { return whole_; }
+    // Makes it hold the nearest point of the window, and returns that.
+    GridPoint reach_whole(GridPoint point) { return whole_.holds(point) ? point : measure_clamped(point); }
+    // Makes it hold the four neighbours; false on the edge of the window.
+    bool surround_whole(GridPoint point) { return whole_.holds_neighbours_of(point) || measure_whole_around(point); }
+
+    // The picture's metric by quarter-sample vector. A vector beyond the level's limits costs more than any other.
+    const auto& quarter() const { return quarter_; }
+    void reach_quarter(GridPoint point) {
+        if (!quarter_.holds(point)) measure_quarter(point);
+    }
+    void surround_quarter(GridPoint point) {
+        if (!quarter_.holds_neighbours_of(point)) measure_quarter_around(point);
     }
 
 private:
-    // Direct-mapped: a result stays valid until the next request.
-    struct Memo {
-        static constexpr int kSlots = 128;
-        static unsigned slot(GridPoint point) { return static_cast<unsigned>(point.key()) % kSlots; }
-        bool holds(GridPoint point) const { return keys[slot(point)] == point.key(); }
-        BlockCosts& claim(GridPoint point);
-
-        std::array<int, kSlots> keys;
-        std::array<BlockCosts, kSlots> costs;
-    };
-
     void measure_whole(GridPoint point);
+    GridPoint measure_clamped(GridPoint point);
+    bool measure_whole_around(GridPoint centre);
     void measure_quarter(GridPoint point);
+    void measure_quarter_around(GridPoint centre);
 
     const MB_WORK_RECORD* work_;
     LumaPlanes planes_;  // At the macroblock's position.
     ptrdiff_t stride_;
     BlockCostKernel metric_;
-    Memo whole_, quarter_;
+    CostMemo<64> whole_;
+    CostMemo<128> quarter_;
 };
 
-// Measures a prediction of the whole macroblock by the picture's metric.
-void measure_prediction(const MB_WORK_RECORD& work, const LumaSamples& prediction, BlockCosts& costs);
+// Measures the average of two predictions of the whole macroblock by the picture's metric.
+void measure_prediction(const MB_WORK_RECORD& work, const LumaSamples& a, const LumaSamples& b, BlockCosts& costs);
 
 }  // namespace encoder
