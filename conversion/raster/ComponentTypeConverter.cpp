@@ -154,19 +154,22 @@ CMResult ComponentTypeConverter::ConvertFromBytes(Source src, Destination dst) c
 
 CMResult ComponentTypeConverter::Convert8To10_6(Source src, Destination dst) const {
     if (CMResult error = BytesToWords(src, dst, [](int byte, size_t) { return byte << 8; })) return error;
-    return SetAlpha(dst, kOpaque16);
+    SetAlpha(dst, kOpaque16);
+    return kCmOk;
 }
 
 CMResult ComponentTypeConverter::Convert8To16(Source src, Destination dst) const {
     if (dst.size() != sizeof(uint16_t) * src.size()) return kCmBufferTooSmall;
     BytesToWords(src, dst, [](int byte, size_t) { return byte * 257; });
-    return SetAlpha(dst, kOpaque16);
+    SetAlpha(dst, kOpaque16);
+    return kCmOk;
 }
 
 CMResult ComponentTypeConverter::Convert8To2_14(Source src, Destination dst) const {
     if (settings_.colorSpace == DF_ColorSpace_t::Rgb) {
         if (CMResult error = BytesToWords(src, dst, [](int byte, size_t) { return byte << 6; })) return error;
-        return SetAlpha(dst, kOpaque2_14);
+        SetAlpha(dst, kOpaque2_14);
+        return kCmOk;
     }
     if (CMResult error = Check422()) return error;
     // The inverse of the scales above, rounded.
@@ -213,13 +216,11 @@ bool ComponentTypeConverter::IsLuma(size_t sample) const {
     return (sample % 2 == 0) == (settings_.componentOrder == YCbYCr);
 }
 
-// Cannot fail, and leaves YCbCr alone.
-CMResult ComponentTypeConverter::SetAlpha(Destination words, uint16_t opaque) const {
-    if (settings_.colorSpace != DF_ColorSpace_t::Rgb) return kCmOk;
+void ComponentTypeConverter::SetAlpha(Destination words, uint16_t opaque) const {
+    if (settings_.colorSpace != DF_ColorSpace_t::Rgb) return;
     const size_t alpha = settings_.componentOrder == Bgra ? kRgbSamples - 1 : 0;
     for (size_t x = 0; x < words.size() / (kRgbSamples * sizeof(uint16_t)); ++x)
         StoreSample(words.data(), x * kRgbSamples + alpha, opaque);
-    return kCmOk;
 }
 
 }  // namespace conversion

@@ -49,7 +49,7 @@ private:
     CMResult CheckV210(size_t bytesOf8Bit, size_t bytesOfV210) const;
     size_t V210LineBytes() const;
     bool IsLuma(size_t sample) const;
-    CMResult SetAlpha(Destination words, uint16_t opaque) const;
+    void SetAlpha(Destination words, uint16_t opaque) const;
 
     Settings settings_;
 };

@@ -1,5 +1,6 @@
 #include "conversion/raster/RasterFormat.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "conversion/formatter/PictureStructure.h"
@@ -12,6 +13,12 @@ bool IsOfFamily(CDF& compressed, std::string_view family) {
     char name[kTextValueSize + 1] = {};
     uint32_t size = kTextValueSize;
     return compressed.GetText(DFA_FamilyName.id, name, &size) == kCmOk && name == family;
+}
+
+// The numbers are the host's. An offset far outside any raster is cut short, so that sums of offsets cannot overflow.
+int AsLineOffset(uint32_t difference) {
+    constexpr int kFarOutside = 1 << 20;
+    return std::clamp(static_cast<int>(difference), -kFarOutside, kFarOutside);
 }
 
 RasterInfo_t CustomRaster(const RasterFormatDescription& format) {
@@ -48,12 +55,12 @@ bool CodedSize::IsOneFieldOfTheRaster(DF_RasterGeometryType_t geometry) const {
 }
 
 int RasterFormatDescription::Field1Offset() const {
-    return static_cast<int>(codedFirstActiveLine - raster.firstActiveLine - codedLineOffset);
+    return AsLineOffset(codedFirstActiveLine - raster.firstActiveLine - codedLineOffset);
 }
 
 int RasterFormatDescription::Field2Offset() const {
-    return static_cast<int>(codedSecondFieldFirstLine - raster.secondFieldFirstLine - codedLineOffset -
-                            codedField2LineOffset);
+    return AsLineOffset(codedSecondFieldFirstLine - raster.secondFieldFirstLine - codedLineOffset -
+                        codedField2LineOffset);
 }
 
 RasterLayout RasterFormatDescription::HostLayout() const {

@@ -73,7 +73,7 @@ CMResult CTransmogrifier::CheckEncodable(bool oneField) const {
 
 CMResult CTransmogrifier::MakeWorkBuffer(const RasterLayout& layout) {
     const CodedSize& coded = format_.coded;
-    const RasterLayout frame{.pixels = layout.pixels,
+    const RasterLayout frame{.pixels = format_.pixels,
                              .width = static_cast<int>(coded.width),
                              .activeLines = static_cast<int>(coded.height * coded.fieldCount)};
     work_ = {.pitch = layout.LineBytes()};

@@ -41,7 +41,7 @@ protected:
     // The encoder reads whole frames at full size only.
     CMResult CheckEncodable(bool oneField) const;
 
-    // Makes the work buffer a black picture of this layout, with room for a whole coded frame.
+    // Makes the work buffer a black picture of this layout, with room for a coded frame in the host's pixel format.
     CMResult MakeWorkBuffer(const RasterLayout& layout);
 
     bool IsEncoding() const { return operation_ == CodecOperation_t::Encode; }

@@ -13,34 +13,7 @@ constexpr const ResampleTablePQ* kTables[] = {&kTable720To352, &kTable352To720, 
                                               &kTable288To360, &kTable288To180, &kTable720To180};
 
 constexpr int kRgbPixelBytes = 4;
-constexpr int kBatch = 4;  // outputs that are summed together
-
-// Where a filter stands in its stream of samples.
-class Cursor {
-public:
-    // Runs ahead until the stream's first sample has reached the centre tap.
-    explicit Cursor(const ResampleTablePQ& table)
-        : p_(table.p), wholeStep_(table.q / table.p), phaseStep_(table.q % table.p), phase_(table.p / 2) {
-        while (newest_ < ResampleTablePQ::kTaps / 2) Advance();
-    }
-
-    int Phase() const { return phase_; }
-    int Newest() const { return newest_; }
-
-    void Advance() {
-        phase_ += phaseStep_;
-        const bool carry = phase_ >= p_;
-        phase_ -= carry ? p_ : 0;
-        newest_ += wholeStep_ + carry;
-    }
-
-private:
-    int p_;
-    int wholeStep_;
-    int phaseStep_;
-    int phase_;
-    int newest_ = 0;
-};
+constexpr int kBatch = ResampleTablePQ::kBatch;
 
 // One component of a line, last sample first, so that the taps of a row meet consecutive entries. Both ends repeat.
 class History {
@@ -63,13 +36,13 @@ private:
     std::array<int16_t, ResampleTablePQ::kMaxWidth + 2 * kRepeats> samples_;
 };
 
-// The next four outputs, in the low bytes.
-__m128i FilterBatch(const History& history, const ResampleTablePQ& table, Cursor& cursor) {
+// The outputs of four consecutive steps, in the low bytes.
+__m128i FilterBatch(const History& history, const ResampleTablePQ& table, const ResampleTablePQ::Step* step) {
     __m128i products[kBatch];
     for (__m128i& product : products) {
-        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.rows[cursor.Phase()]));
-        product = _mm_madd_epi16(row, history.EndingAt(cursor.Newest()));
-        cursor.Advance();
+        const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table.rows[step->phase]));
+        product = _mm_madd_epi16(row, history.EndingAt(step->newest));
+        ++step;
     }
     const auto fold = [](__m128i a, __m128i b) {
         return _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
@@ -81,16 +54,17 @@ __m128i FilterBatch(const History& history, const ResampleTablePQ& table, Cursor
     return _mm_packus_epi16(words, words);
 }
 
-// Filters the component that has a sample every `stride` bytes, and one for every `pixelsPerSample` pixels. A lag
+// Filters the component that has a sample every `kStride` bytes, and one for every `pixelsPerSample` pixels. A lag
 // repeats the first output, and a negative one drops it.
-void FilterComponent(const uint8_t* src, uint8_t* dst, int stride, int pixelsPerSample, const ResampleTablePQ& table,
-                     int lag) {
-    const History history(src, stride, table.inWidth / pixelsPerSample);
+template <int kStride>
+void FilterComponent(const uint8_t* src, uint8_t* dst, int pixelsPerSample, const ResampleTablePQ& table, int lag) {
+    const History history(src, kStride, table.inWidth / pixelsPerSample);
     const int count = table.outWidth / pixelsPerSample;
     std::array<uint8_t, ResampleTablePQ::kMaxWidth + kBatch> filtered;
-    Cursor cursor(table);
-    for (int i = 0; i < count - lag; i += kBatch) _mm_storeu_si32(&filtered[i], FilterBatch(history, table, cursor));
-    for (int i = 0; i < count; ++i) dst[i * stride] = filtered[std::max(i - lag, 0)];
+    for (int i = 0; i < count - lag; i += kBatch)
+        _mm_storeu_si32(&filtered[i], FilterBatch(history, table, &table.steps[i]));
+    dst[0] = filtered[std::max(-lag, 0)];
+    for (int i = 1; i < count; ++i) dst[i * kStride] = filtered[i - lag];
 }
 
 }  // namespace
@@ -104,8 +78,8 @@ const ResampleTablePQ* FindResampleTablePQ(int inWidth, int outWidth) {
 void ResampleLinePQ(const uint8_t* src, uint8_t* dst, const ResampleTablePQ& table, bool chromaFirst) {
     const int luma = chromaFirst ? 1 : 0;
     const int cb = 1 - luma;
-    FilterComponent(src + luma, dst + luma, 2, 1, table, table.yCbCrLag);
-    for (int chroma : {cb, cb + 2}) FilterComponent(src + chroma, dst + chroma, 4, 2, table, table.yCbCrLag);
+    FilterComponent<2>(src + luma, dst + luma, 1, table, table.yCbCrLag);
+    for (int chroma : {cb, cb + 2}) FilterComponent<4>(src + chroma, dst + chroma, 2, table, table.yCbCrLag);
 }
 
 void ResampleLinePQRgb32(const uint8_t* src, uint8_t* dst, const ResampleTablePQ& table, bool alphaFirst) {
@@ -114,7 +88,7 @@ void ResampleLinePQRgb32(const uint8_t* src, uint8_t* dst, const ResampleTablePQ
     const int alpha = alphaFirst ? 0 : kRgbPixelBytes - 1;
     for (int byte = 0; byte < kRgbPixelBytes; ++byte) {
         if (byte == alpha) continue;
-        FilterComponent(src + byte, dst + byte, kRgbPixelBytes, 1, table, widens ? 1 : 0);
+        FilterComponent<kRgbPixelBytes>(src + byte, dst + byte, 1, table, widens ? 1 : 0);
         if (widens) dst[byte] = src[byte];
     }
     for (int x = 0; x < table.outWidth; ++x) dst[x * kRgbPixelBytes + alpha] = 255;

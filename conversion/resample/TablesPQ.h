@@ -14,14 +14,28 @@ struct ResampleTablePQ {
     static constexpr int kUnityBits = 11;
     static constexpr int kMaxPhases = 45;
     static constexpr int kMaxWidth = 720;
+    static constexpr int kBatch = 4;  // outputs that are computed together
 
     using Row = std::array<int16_t, kTaps + 1>;  // tap 0 meets the newest sample; the eighth is 0 and fills a vector
+
+    // What one output is made of.
+    struct Step {
+        int16_t newest;  // the input sample under tap 0
+        int16_t phase;
+    };
 
     // Takes the rows up to the middle one. The others are their mirror images.
     constexpr ResampleTablePQ(int from, int to, int lag, std::initializer_list<Row> firstHalf)
         : inWidth(from), outWidth(to), p(to / std::gcd(from, to)), q(from / std::gcd(from, to)), yCbCrLag(lag) {
         int phase = 0;
         for (const Row& row : firstHalf) SetRow(phase++, row);
+
+        int position = p / 2;                            // in phases
+        while (position / p < kTaps / 2) position += q;  // until the first sample has reached the centre tap
+        for (Step& step : steps) {
+            step = {static_cast<int16_t>(position / p), static_cast<int16_t>(position % p)};
+            position += q;
+        }
     }
 
     // Also sets the row's mirror image. Row 0 has none when `p` is even.
@@ -37,6 +51,7 @@ struct ResampleTablePQ {
     int q;
     int yCbCrLag;  // samples by which a YCbCr line is written late; one late undoes the lead of the way down
     std::array<Row, kMaxPhases> rows{};
+    std::array<Step, kMaxWidth + kBatch> steps{};
 };
 
 // clang-format off

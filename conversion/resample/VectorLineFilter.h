@@ -74,6 +74,7 @@ private:
                 int32_t both;
                 std::memcpy(&both, inputs + v * kPlan.periods * kInputStep + 2 * pair, sizeof(both));
                 sums[v] += Isa::MultiplyPairs(Sums{} + both, column);
+                asm("" : "+x"(sums[v]));  // or GCC forms every product first, and spills most of them
             }
         }
         const int shift = kUnityBits + (rule.centred ? kCentredExtraBits : 0);

@@ -17,6 +17,7 @@ void LinearVerticalU8(uint8_t* dstRow, int count, WeightPair weight, FilteredRow
 
 // A vector form does as much of a row as it can from the start, and returns how many values that was.
 struct LinearU8Kernels {
+    // The indices are evenly spaced but for rounding, as those of a resize are.
     int (*horizontal)(const uint8_t* src, int srcWidth, const int32_t* indices, const WeightPair* weights,
                       uint16_t* out, int count);
     // The lower row's weight is below `WeightPair::kOne`.
