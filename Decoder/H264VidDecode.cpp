@@ -14,9 +14,6 @@
 namespace decoder {
 namespace {
 
-// Callers know a missing argument by the code for missing memory.
-constexpr int kErrorNullArgument = kErrorInMemoryAllocation;
-
 template <typename Operation>
 int Guarded(Operation operation) noexcept {
     try {

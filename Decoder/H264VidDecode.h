@@ -11,12 +11,16 @@
 #include <span>
 
 #include "Decoder/OutputPictureInfo.h"
+#include "common/ErrorCodes.h"
 #include "common/Memory.h"
 
 namespace decoder {
 
 struct DspTable;
 struct H264_DECODER_STRUCTURE;
+
+// Callers know a missing argument by the code for missing memory.
+inline constexpr int kErrorNullArgument = kErrorInMemoryAllocation;
 
 // One NAL unit of an Annex B stream, with or without its start code.
 using NalUnitBytes = std::span<const uint8_t>;

@@ -39,7 +39,8 @@ void ForEachInferenceUnit(const CurrentMb& current, Quadrant quadrant, const Col
                           Derive derive) {
     if (current.slice.direct_8x8_inference_flag) return derive(quadrant, colocated.corner_mv);
     for (int y = quadrant.y; y < quadrant.y + 2; ++y)
-        for (int x = quadrant.x; x < quadrant.x + 2; ++x) derive(Partition<1, 1>{x, y}, colocated.mv[RasterBlock(x, y)]);
+        for (int x = quadrant.x; x < quadrant.x + 2; ++x)
+            derive(Partition<1, 1>{x, y}, colocated.mv[RasterBlock(x, y)]);
 }
 
 // The smallest reference index that a neighbour uses, and the vector predicted for it.
@@ -137,9 +138,10 @@ Partitioning CoarsestPartitioning(const CurrentMb& current) {
     const auto& ref_idx = current.context->ref_idx;
     const auto alike = [&](int x0, int y0, int x1, int y1) {
         bool same = true;
-        for (int list = 0; list < 2; ++list)
-            same &= (mv[list][RasterBlock(x0, y0)] == mv[list][RasterBlock(x1, y1)]) &
-                    (ref_idx[list][QuadrantAt(x0, y0)] == ref_idx[list][QuadrantAt(x1, y1)]);
+        for (int list = 0; list < 2; ++list) {
+            same &= mv[list][RasterBlock(x0, y0)] == mv[list][RasterBlock(x1, y1)];
+            same &= ref_idx[list][QuadrantAt(x0, y0)] == ref_idx[list][QuadrantAt(x1, y1)];
+        }
         return same;
     };
     if (!current.slice.direct_8x8_inference_flag) {
@@ -168,7 +170,8 @@ void DirectPredictor::ComputeDistScaleFactors(const SliceParameters& slice, MbSt
     for (int ref_idx = 0; ref_idx < lists.count[0]; ++ref_idx) {
         const ReferencePicture& first = lists.entries[0][ref_idx];
         const std::optional<int> factor = DistScaleFactor(slice.PicOrderCnt[structure], first, lists.entries[1][0]);
-        dist_scale_factor_[structure][ref_idx] = static_cast<int16_t>(factor && !first.long_term ? *factor : kUnitScale);
+        dist_scale_factor_[structure][ref_idx] =
+            static_cast<int16_t>(factor && !first.long_term ? *factor : kUnitScale);
     }
 }
 

@@ -83,11 +83,6 @@ bool ReadReordering(BITSTREAM_READER& bits, ListSyntax& list) {
     return false;
 }
 
-Weighting WeightingOf(const SliceHeader& header) {
-    if (header.slice_type == SliceType::B) return static_cast<Weighting>(header.pps->weighted_bipred_idc);
-    return header.pps->weighted_pred_flag ? Weighting::Explicit : Weighting::Default;
-}
-
 // Reads one flag and the weights of the planes that it announces.
 bool ReadWeights(BITSTREAM_READER& bits, int log2Denom, std::span<PredictionWeight> planes) {
     const bool present = bits.ReadFlag();
@@ -120,7 +115,7 @@ bool ReadInterPredictionSyntax(BITSTREAM_READER& bits, SliceHeader& header) {
     if (!ReadReferenceCounts(bits, header)) return false;
     for (ListSyntax& list : UsedLists(header))
         if (!ReadReordering(bits, list)) break;
-    header.weighting = WeightingOf(header);
+    header.weighting = WeightingOf(header.slice_type, header.pps->weighted_pred_flag, header.pps->weighted_bipred_idc);
     return header.weighting != Weighting::Explicit || ReadPredWeightTable(bits, header);
 }
 

@@ -15,6 +15,12 @@ namespace decoder {
 // How many reference lists a slice of this type uses.
 constexpr int ListCount(SliceType type) { return type == SliceType::I ? 0 : type == SliceType::P ? 1 : 2; }
 
+// What the flags of the picture parameter set mean for a P or B slice.
+constexpr Weighting WeightingOf(SliceType type, bool weighted_pred_flag, int weighted_bipred_idc) {
+    if (type == SliceType::B) return static_cast<Weighting>(weighted_bipred_idc);
+    return weighted_pred_flag ? Weighting::Explicit : Weighting::Default;
+}
+
 // What all slices of a picture have in common, and the next picture has not (7.4.1.2.4).
 struct PictureKey {
     bool IdrPicFlag = false;

@@ -1,0 +1,199 @@
+// Workers, frame mode and native mode all give the pictures of plain stream decoding.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "Decoder/native/H264Recon.h"
+#include "Decoder/native/NativePictureBlock.h"
+#include "tests/Decoder/LiveDecoder.h"
+#include "tests/support/ConformanceSuite.h"
+#include "tests/support/FrameModeDecoder.h"
+#include "tests/support/NativeDecoder.h"
+
+namespace script {
+namespace {
+
+using namespace decoder;
+using support::DecodedFrame;
+using support::DecodedStream;
+using support::DecodeStream;
+using support::FrameModeDecoder;
+using support::KeptPicture;
+
+testing::AssertionResult SamePictures(const DecodedStream& actual, const DecodedStream& expected) {
+    if (!actual.errors.empty()) return testing::AssertionFailure() << "error " << actual.errors.front();
+    if (actual.frames.empty()) return testing::AssertionFailure() << "no frames";
+    if (actual.frames == expected.frames) return testing::AssertionSuccess();
+    const auto differing =
+        std::mismatch(actual.frames.begin(), actual.frames.end(), expected.frames.begin(), expected.frames.end());
+    return testing::AssertionFailure() << "frames differ from number " << differing.first - actual.frames.begin();
+}
+
+TEST(Workers, DecodeAsTheCallerWouldWhateverTheOrderOfSlices) {
+    for (BusyClip::Coding coding : kAllCodings) {
+        BusyClip clip(coding, 15);
+        const DecodedStream expected = DecodeStream(clip.Whole());
+        ASSERT_EQ(expected.frames.size(), 15U);
+        EXPECT_TRUE(SamePictures(DecodeStream(clip.Whole(), {.threading = true}), expected)) << coding;
+
+        for (std::vector<Slice>& slices : clip.frames)
+            std::stable_sort(slices.begin(), slices.end(), [](const Slice& a, const Slice& b) {
+                return std::pair(a.structure, -a.firstMb) < std::pair(b.structure, -b.firstMb);
+            });
+        for (bool threading : {false, true})
+            EXPECT_TRUE(SamePictures(DecodeStream(clip.Whole(), {.threading = threading}), expected)) << coding;
+    }
+}
+
+TEST(Workers, AFailureIsReportedOnceAndCostsNoOtherUnit) {
+    LiveDecoder decoder({}, {}, {.threading = true});
+    Bytes cut = Write({}, {}, {Idr(10)});
+    cut.resize(cut.size() - 100);
+    EXPECT_EQ(decoder.Feed(cut), "");
+    while (H264DecodeCheckTasks(*decoder.get())) std::this_thread::yield();
+
+    EXPECT_EQ(decoder.Decode({Idr(20, 1)}), "error-13");
+    EXPECT_TRUE(H264DecodeCheckTasks(*decoder.get()));
+    EXPECT_EQ(decoder.Flush(), "10|10,10,10,128 20");
+}
+
+TEST(Workers, ADecoderCanBeDestroyedInTheMiddleOfAPicture) {
+    const BusyClip clip(BusyClip::kFrames);
+    for (size_t frames = 1; frames <= clip.frames.size(); ++frames) {
+        LiveDecoder decoder(clip.sps, clip.pps, {.threading = true});
+        for (size_t frame = 0; frame < frames; ++frame) EXPECT_EQ(decoder.Decode(clip.frames[frame]), "");
+    }
+}
+
+// Decodes frame `index` of a BusyClip as a host does, from the pictures it has kept.
+KeptPicture DecodeInFrameMode(FrameModeDecoder& decoder, const BusyClip& clip, const std::vector<KeptPicture>& kept,
+                              int index) {
+    const auto reference = [&](int at) { return &kept[std::max(at, 0)]; };
+    if (index == 0) return decoder.Decode(clip.Sample(0));
+    if (index % 2 == 1) return decoder.Decode(clip.Sample(index), reference(index - 2));
+    return decoder.Decode(clip.Sample(index), reference(index - 3), reference(index - 1));
+}
+
+std::vector<KeptPicture> DecodeAllInFrameMode(FrameModeDecoder& decoder, const BusyClip& clip) {
+    std::vector<KeptPicture> kept;
+    for (int index = 0; index < std::ssize(clip.frames); ++index)
+        kept.push_back(DecodeInFrameMode(decoder, clip, kept, index));
+    return kept;
+}
+
+TEST(FrameMode, EachSampleYieldsItsOwnPictureAsTheStreamHasIt) {
+    constexpr int kMoreFramesThanStores = 41;
+    FrameModeDecoder decoder;
+    for (BusyClip::Coding coding : kAllCodings) {
+        const BusyClip clip(coding, kMoreFramesThanStores);
+        const std::vector<DecodedFrame> inDisplayOrder = DecodeStream(clip.Whole()).frames;
+        const std::vector<KeptPicture> kept = DecodeAllInFrameMode(decoder, clip);
+        for (size_t index = 0; index < kept.size(); ++index) {
+            const std::vector<Slice>& slices = clip.frames[index];
+            EXPECT_TRUE(SamePictures(kept[index].output, {{inDisplayOrder.at(slices[0].poc / 2)}, {}}))
+                << coding << ' ' << index;
+            const std::array types = {static_cast<PictureCode>(slices.front().type),
+                                      static_cast<PictureCode>(slices.back().type)};
+            EXPECT_EQ(kept[index].Frame()->picture_type, types);
+        }
+    }
+}
+
+TEST(FrameMode, PredictsFromTheCallersPicturesAndFallsBackOnItsOwn) {
+    const Sps sps{.interlaced = true};
+    FrameModeDecoder other;
+    const KeptPicture past = other.Decode(Stream(sps, {}, {Idr(70).Top(), Ref(0, 1, 71).Bottom()}));
+    const KeptPicture future = other.Decode(Write(sps, {}, {Ref(1, 2, 80).Top(), Ref(1, 3, 81).Bottom()}));
+    const auto fields = [](const Slice& slice) { return std::vector{slice.Top(), slice.Bottom()}; };
+    const auto referenceB = [&](int list) { return fields(ShowList(B, list, 3, 5).With(&Slice::nalRefIdc, 1)); };
+    const struct {
+        std::vector<Slice> slices;
+        const KeptPicture* past;
+        const char* expected;
+    } kCases[] = {
+        {{ShowList(P, 0, 3, 10)}, &past, "70,70,10,30/71,71,10,30"},
+        {{ShowList(P, 0, 3, 10)}, nullptr, "30,20,10,30"},
+        {fields(ShowList(B, 1, 3, 5)), &past, "80,81,20,20/81,80,20,20"},
+        // Reference B fields between two I pictures take the opposite parity first, except in the top field's list 0.
+        {referenceB(0), &past, "70,71,10,10/70,71,10,20"},
+        {referenceB(1), &past, "81,80,20,20/80,81,20,20"},
+    };
+    for (const auto& test : kCases) {
+        FrameModeDecoder decoder;
+        decoder.Decode(Stream(sps, {}, {Idr(10), Ref(1, 4, 20), Ref(2, 8, 30)}));
+        EXPECT_EQ(Describe(decoder.Decode(Write(sps, {}, test.slices), test.past, &future).output), test.expected);
+    }
+}
+
+TEST(FrameMode, AnIncompletePictureDoesNotDelayTheNext) {
+    FrameModeDecoder decoder;
+    EXPECT_EQ(Describe(decoder.Decode(Stream({}, {}, {Idr(10).Part(0, 3)})).output), "");
+    for (int value : {20, 30})
+        EXPECT_EQ(Describe(decoder.Decode(Write({}, {}, {Idr(value)})).output), std::to_string(value));
+}
+
+TEST(FrameMode, ARestoredStateLetsDecodingGoBack) {
+    const BusyClip clip(BusyClip::kFields, 41);
+    FrameModeDecoder decoder;
+    const std::vector<KeptPicture> kept = DecodeAllInFrameMode(decoder, clip);
+    for (int index : {5, 6, 39, 3}) {
+        ASSERT_TRUE(decoder.Restore(kept[index % 2 == 1 ? index - 2 : index - 1]));
+        EXPECT_TRUE(SamePictures(DecodeInFrameMode(decoder, clip, kept, index).output, kept[index].output)) << index;
+    }
+
+    KeptPicture scribbled = kept[1];
+    scribbled.state[60] ^= 1;
+    EXPECT_FALSE(decoder.Restore(scribbled));
+    decoder.Decode(clip.Sample(0));
+    EXPECT_FALSE(decoder.Restore(kept[1])) << "saved before the restart";
+}
+
+TEST(NativeMode, BlocksReconstructToTheSamePictures) {
+    std::vector<Bytes> streams;
+    for (BusyClip::Coding coding : kAllCodings) streams.push_back(BusyClip(coding).Whole());
+    for (const support::ConformanceStream& stream : support::ReadManifest(support::ConformanceDirectory()))
+        if (stream.Name() == "cabac-frame-03" || stream.Name() == "cavlc-mbaff-01") streams.push_back(stream.Read());
+
+    for (const Bytes& stream : streams) {
+        const DecodedStream expected = DecodeStream(stream);
+        for (bool threading : {false, true})
+            EXPECT_TRUE(SamePictures(support::DecodeThroughNativeBlocks(stream, {.threading = threading}), expected))
+                << "stream " << &stream - streams.data() << ", workers " << threading;
+    }
+}
+
+TEST(NativeMode, RefusesWhatDoesNotFit) {
+    std::vector<Slice> slices;
+    for (int mb = 0; mb <= kMaxNativeSlices; ++mb) slices.push_back(Idr(10).Part(mb, 1));
+    const Bytes tooManySlices = Stream({.widthInMbs = 1, .heightInMbs = kMaxNativeSlices + 1}, {}, slices);
+    EXPECT_EQ(support::DecodeThroughNativeBlocks(tooManySlices).errors, std::vector{kErrorMaxBufferSize});
+
+    LiveDecoder withoutBlocks({}, {}, {.native = true});
+    EXPECT_EQ(withoutBlocks.Decode({Idr(10)}), "error-67");
+
+    H264_OUTPUT_PICTURE_INFO info;
+    SLICE_RECON_STRUCTURE* recon = nullptr;
+    EXPECT_EQ(AllocSliceRecon(nullptr, nullptr, info, recon, {30, 4, 32, 32, 16, 16}), kErrorMaxBufferSize);
+    EXPECT_EQ(AllocSliceRecon(nullptr, nullptr, info, recon, {1, 1, 32, 32, 32, 16}), kErrorInvalidChromaFormat);
+}
+
+TEST(DecodeFlags, SwitchOffDeblockingAndInterpolation) {
+    constexpr uint32_t kDeblocking = 3, kBiPredictiveLevel = 7 << 7;
+    BusyClip clip(BusyClip::kFrames, 3);  // I, B, P in display order.
+    const DecodedStream exact = DecodeStream(clip.Whole());
+    const DecodedStream referencesOnly = DecodeStream(clip.Whole(), {}, ~kDeblocking | 1);
+    const DecodedStream none = DecodeStream(clip.Whole(), {}, ~kDeblocking);
+    const DecodedStream thinned = DecodeStream(clip.Whole(), {}, ~kBiPredictiveLevel);
+    EXPECT_TRUE(thinned.frames[1] != exact.frames[1] && thinned.frames[2] == exact.frames[2]);
+
+    for (const auto& [frame, expected] : {std::pair(2, &referencesOnly), std::pair(1, &none)}) {
+        for (Slice& slice : clip.frames[frame]) slice.deblockingIdc = 1;
+        EXPECT_TRUE(SamePictures(DecodeStream(clip.Whole()), *expected));
+        EXPECT_FALSE(SamePictures(*expected, exact));
+    }
+}
+
+}  // namespace
+}  // namespace script
