@@ -92,6 +92,8 @@ void Horizontal(uint8_t* block, ptrdiff_t stride, unsigned available) {
 
 template <int N>
 void Dc(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    // Constrained intra prediction can leave only the corner, which must not be smoothed into the mid-grey.
+    if (!(available & (kIntraLeft | kIntraTop))) available = 0;
     const Border<N> border(block, stride, available, kIntraLeft | kIntraTop);
     unsigned left = 0;
     unsigned top = 0;
