@@ -35,7 +35,8 @@ PlaneView REF_PLANE_SET::plane(PlaneIndex index, PictureStructure structure) con
 }
 
 PlaneView REF_PLANE_SET::reconstructed(PlaneIndex index, PictureStructure part, bool coded_as_fields) const {
-    return part_of((coded_as_fields ? field_form_ : frame_form_)[index].view, part);
+    const Form& planes = coded_as_fields ? field_form_ : frame_form_;
+    return part_of(planes[index].view, part);
 }
 
 FramePlanes<uint8_t> REF_PLANE_SET::whole_frame(PictureStructure structure) const {

@@ -1,9 +1,8 @@
 // The stores are ordinary ones: a margin is read again at once, by the interpolation, so it had better stay in the
 // cache.
-#include <emmintrin.h>
-
 #include <algorithm>
 
+#include "H264VidEncode/src/dsp/Lanes.h"
 #include "H264VidEncode/src/dsp/Margins.h"
 
 namespace encoder {
@@ -16,8 +15,8 @@ constexpr int kVector = sizeof(__m128i);
 template <typename Source>
 void store_run(uint8_t* dst, int count, Source source) {
     const int last = count - kVector;
-    for (int x = 0; x < last; x += kVector) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), source(x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + last), source(last));
+    for (int x = 0; x < last; x += kVector) lanes::store<kVector>(dst + x, source(x));
+    lanes::store<kVector>(dst + last, source(last));
 }
 
 void fill(uint8_t* dst, uint8_t value, int count) {
@@ -33,7 +32,7 @@ void copy(uint8_t* dst, const uint8_t* src, int count) {
         std::copy_n(src, count, dst);
         return;
     }
-    store_run(dst, count, [src](int x) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x)); });
+    store_run(dst, count, [src](int x) { return lanes::load<kVector>(src + x); });
 }
 
 }  // namespace
