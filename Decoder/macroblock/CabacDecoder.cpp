@@ -10,12 +10,13 @@ constexpr CABAC_CONTEXT MakeContext(unsigned pStateIdx, unsigned valMPS) {
 }
 
 constexpr auto MakeTransitions() {
-    std::array<std::array<CABAC_CONTEXT, 2>, kCabacStates> transitions{};
+    std::array<CABAC_CONTEXT, 2 * kCabacStates> transitions{};
     for (unsigned state = 0; state < kCabacStates; ++state) {
         const unsigned pStateIdx = state >> 1;
         const unsigned valMPS = state & 1;
-        transitions[state] = {MakeContext(h264::kCabacNextStateMps[pStateIdx], valMPS),
-                              MakeContext(h264::kCabacNextStateLps[pStateIdx], pStateIdx == 0 ? 1 - valMPS : valMPS)};
+        transitions[kCabacStates - 1 - state] = MakeContext(h264::kCabacNextStateMps[pStateIdx], valMPS);
+        transitions[kCabacStates + state] =
+            MakeContext(h264::kCabacNextStateLps[pStateIdx], pStateIdx == 0 ? 1 - valMPS : valMPS);
     }
     return transitions;
 }
@@ -37,7 +38,7 @@ void InitContexts(CABAC_DECODER_CONTEXTS& contexts, int SliceQPY, int column) {
 
 }  // namespace
 
-constinit const std::array<std::array<CABAC_CONTEXT, 2>, kCabacStates> kCabacTransitions = MakeTransitions();
+constinit const std::array<CABAC_CONTEXT, 2 * kCabacStates> kCabacTransitions = MakeTransitions();
 
 void InitCabacContextsI(CABAC_DECODER_CONTEXTS& contexts, int SliceQPY) { InitContexts(contexts, SliceQPY, 0); }
 

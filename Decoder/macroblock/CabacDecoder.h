@@ -24,8 +24,9 @@ void InitCabacContextsPB(CABAC_DECODER_CONTEXTS& contexts, int SliceQPY, int cab
 
 inline constexpr unsigned kCabacStates = 128;
 
-// The context that follows each state: after its most probable symbol, and after its least probable one.
-extern const std::array<std::array<CABAC_CONTEXT, 2>, kCabacStates> kCabacTransitions;
+// The context that follows a state. Counted from the middle of the table, it lies at `state` after the least probable
+// symbol and at `~state` after the most probable one; so that index is even exactly when the bin is 1.
+extern const std::array<CABAC_CONTEXT, 2 * kCabacStates> kCabacTransitions;
 
 // Past the end of its data the engine reads zeros and `Overran()` turns true. It is small, and a hot loop should work
 // on a local copy, which stays in registers.
@@ -37,27 +38,10 @@ public:
     [[gnu::always_inline]] bool DecodeDecision(CABAC_CONTEXT& context) {
         const auto word = static_cast<uint64_t>(context);
         const uint64_t lpsRange = (word << (range_ >> 57 & 48)) & kRegisterMask;
-        const uint64_t mpsRange = range_ - lpsRange;
-        // Which symbol came is what a branch predictor cannot know. Both outcomes are worked out in full, while the
-        // comparison is still under way, and conditional moves pick one.
-        const uint64_t lpsShift = __builtin_clzll(lpsRange);
-        uint64_t shift = ~mpsRange >> 63;
-        uint64_t range = static_cast<int64_t>(mpsRange) < 0 ? mpsRange : 2 * mpsRange;
-        uint64_t lpsOffset = offset_;
-        uint64_t isLps = 1;
-        asm("sub %[mpsRange], %[lpsOffset]\n\t"
-            "cmovae %[lpsRange], %[range]\n\t"
-            "cmovae %[lpsShift], %[shift]\n\t"
-            "cmovae %[lpsOffset], %[offset]\n\t"
-            "sbb $0, %[isLps]"
-            : [range] "+&r"(range), [shift] "+&r"(shift), [offset] "+&r"(offset_), [lpsOffset] "+&r"(lpsOffset),
-              [isLps] "+r"(isLps)
-            : [mpsRange] "r"(mpsRange), [lpsRange] "r"(lpsRange << lpsShift), [lpsShift] "r"(lpsShift)
-            : "cc");
-        range_ = range;
-        context = kCabacTransitions[word % kCabacStates][isLps];
-        Consume(static_cast<int>(shift));
-        return ((word ^ isLps) & 1) != 0;
+        const int64_t outcome = static_cast<int64_t>(word % kCabacStates) ^ SelectSubinterval(lpsRange);
+        context = kCabacTransitions[kCabacStates + outcome];
+        Renormalise();
+        return (outcome & 1) == 0;
     }
 
     [[gnu::always_inline]] bool DecodeBypass() {
@@ -115,6 +99,22 @@ private:
     static constexpr int kMaxEscapeOrder = 24;
 
     size_t BitsRead() const { return 8 * position_ - static_cast<size_t>(waiting_); }
+
+    // Narrows the interval to the part that holds the offset. Returns -1 for the most probable symbol, else 0.
+    // No branch predictor can know which, and only assembly makes sure of conditional moves.
+    [[gnu::always_inline]] int64_t SelectSubinterval(uint64_t lpsRange) {
+        range_ -= lpsRange;
+        uint64_t lpsOffset = offset_;
+        int64_t mpsMask;
+        asm("sub %[range], %[lpsOffset]\n\t"
+            "cmovae %[lpsRange], %[range]\n\t"
+            "cmovae %[lpsOffset], %[offset]\n\t"
+            "sbb %[mpsMask], %[mpsMask]"
+            : [range] "+&r"(range_), [offset] "+&r"(offset_), [lpsOffset] "+&r"(lpsOffset), [mpsMask] "=r"(mpsMask)
+            : [lpsRange] "r"(lpsRange)
+            : "cc");
+        return mpsMask;
+    }
 
     [[gnu::always_inline]] void Renormalise() {
         const int shift = __builtin_clzll(range_);
