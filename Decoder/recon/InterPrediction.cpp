@@ -55,7 +55,7 @@ void InterPredictor::PredictQuadrant(int x, int y) {
     const auto alike = [&](int first, int second) {
         const int origin = RasterBlock(x, y);
         const auto* mv = mb_->inter.mv;
-        return (mv[0][origin + first] == mv[0][origin + second]) & (mv[1][origin + first] == mv[1][origin + second]);
+        return mv[0][origin + first] == mv[0][origin + second] && mv[1][origin + first] == mv[1][origin + second];
     };
     constexpr int kRight = RasterBlock(1, 0);
     constexpr int kDown = RasterBlock(0, 1);
@@ -132,8 +132,8 @@ void InterPredictor::InterpolateNearEdge(const SampleArea& to, const ReferencePi
     const Window lumaWindow{block.x + (mv.x >> 2) - left, block.y + (mv.y >> 2) - top,
                             block.width + (left > 0 ? left + kTapsAfter : 0),
                             block.height + (top > 0 ? top + kTapsAfter : 0)};
-    const SampleSource luma =
-        edgeBuffers_[0].Fetch({reference.planes[0], samples_.luma_stride, picture_.LumaWidth(), lumaHeight_}, lumaWindow);
+    const SampleSource luma = edgeBuffers_[0].Fetch(
+        {reference.planes[0], samples_.luma_stride, picture_.LumaWidth(), lumaHeight_}, lumaWindow);
     lumaKernels_->kernels[LumaWidthIndex(block.width)][LumaPosition(mv.x, mv.y)](
         to.luma, to.luma_stride, luma.samples + top * luma.stride + left, luma.stride, block.height);
     if (!picture_.has_chroma) return;
