@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-// `size` usable bytes from the C heap and from operator new respectively; null when memory is refused.
+// Null when memory is refused.
 void* AlignedMalloc16(size_t size);
-void* AlignedNew16(size_t size);
-
-// Takes a block of either kind, or null: a tag in front of the block says where it came from.
 void AlignedFree16(void* block);
 
 // The owner of one such block. Its contents start out undefined.
