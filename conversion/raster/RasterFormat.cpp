@@ -82,25 +82,33 @@ bool RasterFormatDescription::HoldsOneField() const {
 }
 
 CMResult ReadRasterInfo(CDF& compressed, UDF& uncompressed, RasterFormatDescription& format) {
+    // With a guess for any of these, buffers would be sized or lines placed for another picture than the codec's.
+    CMResult failure = kCmOk;
+    const auto need = [&]<typename T>(IDataFormat& object, const Attribute<T>& attribute) {
+        T value{};
+        if (failure == kCmOk) failure = Get(object, attribute, value);
+        return value;
+    };
     format = {
-        .pixels = {GetOr(uncompressed, DFA_ColorSpace), GetOr(uncompressed, DFA_ComponentType),
-                   GetOr(uncompressed, DFA_ColorComponentOrder)},
-        .signalStandard = GetOr(uncompressed, DFA_SignalStandard),
-        .resolution = GetOr(uncompressed, DFA_Resolution),
-        .fieldOrder = GetOr(uncompressed, DFA_FieldOrder),
-        .rasterGeometry = GetOr(uncompressed, DFA_RasterGeometry),
+        .pixels = {need(uncompressed, DFA_ColorSpace), need(uncompressed, DFA_ComponentType),
+                   need(uncompressed, DFA_ColorComponentOrder)},
+        .signalStandard = need(uncompressed, DFA_SignalStandard),
+        .resolution = need(uncompressed, DFA_Resolution),
+        .fieldOrder = need(uncompressed, DFA_FieldOrder),
+        .rasterGeometry = need(uncompressed, DFA_RasterGeometry),
         .raster = {},
-        .coded = {GetOr(compressed, DFA_CodedWidth), GetOr(compressed, DFA_CodedHeight),
-                  GetOr(compressed, DFA_FieldCount), GetOr(compressed, DFA_RasterWidth),
-                  GetOr(compressed, DFA_RasterHeight)},
-        .codedSignalStandard = GetOr(compressed, DFA_SignalStandard),
-        .codedFrameLayout = GetOr(compressed, DFA_FrameLayout),
-        .codedFirstActiveLine = GetOr(compressed, DFA_FirstActiveLine),
+        .coded = {need(compressed, DFA_CodedWidth), need(compressed, DFA_CodedHeight), need(compressed, DFA_FieldCount),
+                  need(compressed, DFA_RasterWidth), need(compressed, DFA_RasterHeight)},
+        .codedSignalStandard = need(compressed, DFA_SignalStandard),
+        .codedFrameLayout = need(compressed, DFA_FrameLayout),
+        .codedFirstActiveLine = need(compressed, DFA_FirstActiveLine),
         .codedSecondFieldFirstLine = GetOr(compressed, DFA_SecondFieldFirstLine),
         .codedLineOffset = GetOr(compressed, DFA_LineOffset),
         .codedField2LineOffset = GetOr(compressed, DFA_Field2LineOffset),
         .jfifFamily = IsOfFamily(compressed, "JFIF"),
     };
+    if (failure != kCmOk) return failure;
+
     if (format.codedSignalStandard == DF_SignalStandard_t::Custom) {
         if (CodeOf(format.resolution) == 0 || CodeOf(format.fieldOrder) == 0) return kCmUnknownRaster;
         format.raster = CustomRaster(format);

@@ -18,12 +18,13 @@ CMResult RunGuarded(const std::function<CMResult()>& routine) {
     }
 }
 
-void Describe(const RasterBuffer& buffer, BufferDescriptor& descriptor) {
-    Set(descriptor, BDA_LinePitch, buffer.pitch);
-    Set(descriptor, BDA_FieldGap, buffer.fieldGap);
-    Set(descriptor, BDA_BufferSize, buffer.size);
-    Set(descriptor, BDA_Data, buffer.data);
-    Set(descriptor, BDA_ExtraLinesValid, buffer.extraLinesValid);
+// A value that cannot be set would leave that of the last frame, whose memory may be gone.
+CMResult Describe(const RasterBuffer& buffer, BufferDescriptor& descriptor) {
+    if (CMResult error = Set(descriptor, BDA_LinePitch, buffer.pitch)) return error;
+    if (CMResult error = Set(descriptor, BDA_FieldGap, buffer.fieldGap)) return error;
+    if (CMResult error = Set(descriptor, BDA_BufferSize, buffer.size)) return error;
+    if (CMResult error = Set(descriptor, BDA_Data, buffer.data)) return error;
+    return Set(descriptor, BDA_ExtraLinesValid, buffer.extraLinesValid);
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ CMResult CTransmogrifier::TransformToCodec(BufferDescriptor& host, BufferDescrip
         if (CMResult error = AcceptHostBuffer(host)) return error;
         if (CMResult error = RunGuarded(toCodecRoutine_)) return error;
     }
-    Describe(codec_, internal);
+    if (CMResult error = Describe(codec_, internal)) return error;
     Set(internal, BDA_PassThroughFlag, GetOr(host, BDA_PassThroughFlag));
     return kCmOk;
 }
