@@ -94,7 +94,7 @@ inline constexpr Attribute<uint32_t> BDA_SampleCount{"0A99675E-358D-47DE-840E-E8
 inline constexpr Attribute<uint32_t> BDA_FirstStreamResult{"84D88088-1468-405A-84CA-526BDC2D9612"};
 inline constexpr Attribute<uint32_t> BDA_SecondStreamResult{"29F5579C-49F9-44B6-8160-5A78637D70A9"};
 
-// The codec's own parameters. Only the first has an effect, and only when decoding.
+// The codec's own parameters. None has an effect; only the first keeps a value, and only when decoding.
 inline constexpr Attribute<uint32_t> CP_Option{"C4D47A33-D369-4D5B-A79C-95D13D927A82"};
 inline constexpr Attribute<uint32_t> CP_Opaque174C{"174C05E3-9072-45F6-974C-80ECEF815A5C"};
 inline constexpr Attribute<uint16_t> CP_Opaque5DDB{"5DDB94CE-6987-43C3-A2E9-52435A0618F0"};

@@ -1,0 +1,111 @@
+// The built module, through its exports.
+#include <gtest/gtest.h>
+
+#include "host/Formats.h"
+#include "interfaces/Attributes.h"
+
+namespace {
+
+class Module : public testing::Test {
+protected:
+    void TearDown() override {
+        module_.shutdown();
+        EXPECT_TRUE(host_.IsEverythingReleased());
+        EXPECT_EQ(module_.canUnloadNow(services_), 0);
+    }
+
+    Ref<ITQSClassFactory> Factory() {
+        Ref<ITQSClassFactory> factory;
+        ReceiveFrom(factory, [&](void** out) {
+            return module_.getClassFactory(services_, &kCodecClassId, &ITQSClassFactory::kId, out);
+        });
+        return factory;
+    }
+
+    template <typename Interface>
+    TQSResult CreateCodec(Ref<Interface>& codec, ITQSUnknown* outer = nullptr) {
+        return ReceiveFrom(
+            codec, [&](void** out) { return Factory()->CreateInstance(services_, outer, Interface::kId, out); });
+    }
+
+    host::Host host_;
+    ITQSUnknown* services_ = &host_.Interface();
+    host::Module module_;
+};
+
+TEST_F(Module, RegistersOnePluginWithOneComponent) {
+    Ref<IPluginDefinition> plugin;
+    ASSERT_EQ(module_.registerPlugin(services_, plugin.Receive()), 0);
+    const auto& described = static_cast<host::PluginDefinition&>(*plugin);
+    EXPECT_EQ(described.name, u"H264LGX Codec Plugin");
+    EXPECT_EQ(described.fileName, u"CMZorvH264LGXCodecQ9.qlb");
+    EXPECT_EQ(described.maker, u"Zorv");
+
+    Ref<IComponentDefinition> component;
+    EXPECT_EQ(module_.registerComponent(services_, 1, component.Receive()), kTqsInvalidArgument);
+    EXPECT_EQ(module_.registerComponent(nullptr, 0, component.Receive()), kTqsNullPointer);
+    ASSERT_EQ(module_.registerComponent(services_, 0, component.Receive()), 0);
+    EXPECT_EQ(static_cast<host::ComponentDefinition&>(*component).classId,
+              ParseGuid("AB83A43B-B417-4294-996A-B85C33CF9127"));
+}
+
+TEST_F(Module, StaysLoadedWhileAnyOfItsObjectsLives) {
+    void* none = nullptr;
+    EXPECT_EQ(module_.getClassFactory(services_, &kCodecId, &ITQSClassFactory::kId, &none), kTqsClassNotAvailable);
+    EXPECT_EQ(module_.getClassFactory(services_, &kCodecClassId, &ICodec::kId, &none), kTqsNoInterface);
+    EXPECT_EQ(module_.canUnloadNow(services_), 0);
+
+    Ref<ICodec> codec;
+    Ref<ICMDebug> debug;
+    ASSERT_EQ(CreateCodec(codec), 0);
+    ASSERT_EQ(Query(*codec, debug), 0);
+    codec.Reset();
+    EXPECT_EQ(module_.canUnloadNow(services_), kTqsFailure);
+    EXPECT_EQ(Query(*debug, codec), 0);
+}
+
+TEST_F(Module, AnAggregatedCodecTakesTheIdentityOfItsOuterObject) {
+    const Ref<BufferDescriptor> outer = host_.NewBuffer();
+    Ref<ICodec> codec;
+    Ref<ITQSUnknown> inner;
+    EXPECT_EQ(CreateCodec(codec, outer.get()), kTqsNoAggregation);
+    ASSERT_EQ(CreateCodec(inner, outer.get()), 0);
+    ASSERT_EQ(Query(*inner, codec), 0);
+
+    Ref<BufferDescriptor> throughCodec;
+    EXPECT_EQ(Query(*codec, throughCodec), 0);
+    EXPECT_EQ(throughCodec.get(), outer.get());
+    codec.Reset();
+}
+
+TEST_F(Module, ConfiguresOnlyWhileItIsStarted) {
+    Ref<ICodec> codec;
+    ASSERT_EQ(CreateCodec(codec), 0);  // starts the module
+    const host::Format format = host::ListFormats(*codec).front();
+    const host::RawFormat raw = host::MakeRawFormat(host_, format);
+    const auto configure = [&] { return codec->SetInputOutputDataFormats(format.object.get(), raw.object.get()); };
+    EXPECT_EQ(configure(), 0u);
+    module_.shutdown();
+    EXPECT_EQ(configure(), 30u);
+    EXPECT_EQ(module_.startup(services_), 0);
+    EXPECT_EQ(module_.startup(services_), 0);
+    EXPECT_EQ(configure(), 0u);
+}
+
+TEST_F(Module, PublishesFortyTwoFormatsWithTheirBufferSizes) {
+    Ref<ICodec> codec;
+    ASSERT_EQ(CreateCodec(codec), 0);
+    const std::vector<host::Format> formats = host::ListFormats(*codec);
+    ASSERT_EQ(formats.size(), 42u);
+    for (uint32_t i = 0; i < 42; ++i) EXPECT_EQ(formats[i].id, 3450 + i + (i >= 19));
+
+    CDF& fullHd = *formats[13].object;
+    EXPECT_EQ(static_cast<host::DataFormat&>(fullHd).AttributeCount(), 49u + 1);  // the host adds DFA_Compressed
+    EXPECT_EQ(GetOr(fullHd, DFA_PictureStateSize), 1920u * 1088 * 3 / 2 + 6128);
+    EXPECT_EQ(GetOr(fullHd, DFA_MaxFrameSize), 1920u * 1080 * 3 / 2);
+    EXPECT_EQ(GetOr(*formats[23].object, DFA_PictureStateSize), 320u * 192 * 3 / 2 + 6128);
+    EXPECT_EQ(int(90000 / formats[0].frameRate), 3002);
+    EXPECT_EQ(int(90000 / formats[5].frameRate), 1501);
+}
+
+}  // namespace
