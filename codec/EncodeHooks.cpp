@@ -1,0 +1,109 @@
+// The codec class: encoding into the host's output buffer, and describing what it holds.
+#include <cstring>
+#include <utility>
+
+#include "codec/H264LGXCodec.h"
+#include "interfaces/Attributes.h"
+#include "plugin/CodeTables.h"
+
+namespace codec {
+namespace {
+
+// The host stores samples in whole words.
+constexpr size_t kSampleAlignment = 4;
+
+CMResult PublishSize(BufferDescriptor& output, uint32_t size) {
+    for (const auto& [attribute, value] :
+         {std::pair{BDA_FirstSize, size}, {BDA_SecondSize, size}, {BDA_FirstOffset, 0}, {BDA_SecondOffset, 0}})
+        if (CMResult result = Set(output, attribute, value)) return result;
+    return kCmOk;
+}
+
+}  // namespace
+
+CMResult CCMZorvH264LGXCodecQ9::EncodeFrameInternal(BufferDescriptor& picture, BufferDescriptor& output) {
+    if (!configured_) return Fail(kCmCodecNotReady, "H264LGXEncoder: Codec Not Ready\n");
+    void *raster = nullptr, *memory = nullptr;
+    if (CMResult result = Get(picture, BDA_Data, raster)) return result;
+    if (CMResult result = Get(output, BDA_Data, memory)) return result;
+    if (!raster || !memory) return Fail(kCmBadArguments, "H264LGXEncoder: Invalid Buffer\n");
+
+    uint32_t capacity = 0;
+    FrameParams params;
+    if (CMResult result = Get(output, BDA_BufferSize, capacity)) return result;
+    if (CMResult result = Get(picture, BDA_LinePitch, params.linePitch)) return result;
+    if (CMResult result = Get(picture, BDA_FieldGap, params.fieldGap)) return result;
+    implementation_->SetEncoderFrameParams(params);
+    return EncodeInto(static_cast<const uint8_t*>(raster), {static_cast<uint8_t*>(memory), capacity}, output);
+}
+
+CMResult CCMZorvH264LGXCodecQ9::FlushBuffersInternal(BufferDescriptor& output) {
+    if (!configured_) return Fail(kCmCodecNotReady, "H264LGXEncoderQ9: Codec Not Ready\n");
+    void* memory = nullptr;
+    uint32_t capacity = 0;
+    if (CMResult result = Get(output, BDA_Data, memory)) return result;
+    if (CMResult result = Get(output, BDA_BufferSize, capacity)) return result;
+    if (!memory) return Fail(kCmBadArguments, "H264LGXEncoder: (compBuffer == NULL) CodecFlushBuffers\n");
+    return EncodeInto(nullptr, {static_cast<uint8_t*>(memory), capacity}, output);
+}
+
+CMResult CCMZorvH264LGXCodecQ9::EncodeInto(const uint8_t* picture, std::span<uint8_t> memory,
+                                           BufferDescriptor& output) {
+    // The encoder zeroes what it does not fill, so in whole words the padding is already there.
+    size_t produced = 0;
+    if (int error = implementation_->EncodeFrame(
+            picture, memory.first(memory.size() / kSampleAlignment * kSampleAlignment), produced))
+        return Fail(plugin::TranslateError(error), "H264LGXEncoder: Encode Stream failed\n");
+    const size_t padded = (produced + kSampleAlignment - 1) / kSampleAlignment * kSampleAlignment;
+
+    if (CMResult result = PublishSize(output, static_cast<uint32_t>(padded))) return result;
+    return produced == 0 ? kCmOk : DescribeSamples(output);
+}
+
+CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(BufferDescriptor& output) {
+    void* memory = nullptr;
+    uint32_t size = 0;
+    if (CMResult result = Get(output, BDA_SampleDescMemory, memory)) return result;
+    if (CMResult result = Get(output, BDA_SampleDescSize, size)) return result;
+    if (size < kMinSampleDescSize) return kCmSampleDescTooSmall;
+    if (!memory) return kCmNoSampleDescMemory;
+    std::memset(memory, 0, size);
+
+    const std::span<const FrameInfo_t> pictures = implementation_->GetFrameInfo();
+    if (CMResult result = sampleDescription_->AttachMemory(memory, size)) return result;
+    for (const FrameInfo_t& picture : pictures) {
+        if (CMResult result = AddNewSample(picture)) {
+            sampleDescription_->DetachMemory();
+            return result;
+        }
+    }
+    if (CMResult result = sampleDescription_->DetachMemory()) {
+        LogFormattedMessage(plugin::kLogError, "H264LGXEncoderQ9: SampleDesc DetachMemory Failed %d\n",
+                            static_cast<int>(result));
+        return result;
+    }
+    return Set(output, BDA_SampleCount, static_cast<uint32_t>(pictures.size()));
+}
+
+CMResult CCMZorvH264LGXCodecQ9::AddNewSample(const FrameInfo_t& picture) {
+    const auto write = [&](uint32_t key, uint32_t value) {
+        return sampleDescription_->WriteLKV(key, sizeof value, &value);
+    };
+
+    if (CMResult result = sampleDescription_->StartSampleDescriptor())
+        return Fail(result,
+                    "AddNewSample\t\t\t\t\t\t\t\t\t\t  (CMZorvH264LGXCodec): Unable to Start new sample descriptor\n");
+    if (CMResult result = write(kLkvPictureOffset, picture.offset))
+        return Fail(result, "AddNewSample\t\t\t\t\t\t\t\t\t\t  (CMZorvH264LGXCodec): Unable to write the LKV \n");
+    for (const auto& [key, value] : {std::pair{kLkvPictureType, CodeOf(picture.type)},
+                                     {kLkvHasParameterSets, picture.hasParameterSets},
+                                     {kLkvPicturesSinceIntra, picture.picturesSinceIntra}}) {
+        if (CMResult result = write(key, value))
+            return Fail(result, "AddNewSample\t\t\t\t\t\t\t\t\t\t  (CMZorvH264LGX): Unable to write the LKV \n");
+    }
+    if (CMResult result = sampleDescription_->EndSampleDescriptor())
+        return Fail(result, "AddNewSample\t\t\t\t\t\t\t\t\t\t  (CMZorvH264LGX): Unable to end sample descriptor \n");
+    return kCmOk;
+}
+
+}  // namespace codec

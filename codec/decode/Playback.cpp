@@ -1,0 +1,72 @@
+#include "codec/decode/Playback.h"
+
+#include "common/ErrorCodes.h"
+
+namespace codec {
+
+void Playback::Reset() {
+    feeding_ = Feeding::Undecided;
+    waiting_.Clear();
+}
+
+int Playback::DecodeStream(ByteSpan input, BD_BufferStatus_t& inputStatus) {
+    if (!input.data()) return Drain();
+    if (feeding_ == Feeding::Undecided)
+        feeding_ = inputStatus == BD_BufferStatus_t::WholeSample ? Feeding::WholeSamples : Feeding::Chunks;
+
+    if (int error = feeding_ == Feeding::Chunks ? TakeChunk(input, inputStatus) : TakeSample(input, inputStatus))
+        return error;
+    // A good picture goes first; the failure keeps.
+    return decoder_.Exists() && !decoder_.HasPicture() ? decoder_.CollectWorkerFailure() : kSuccessful;
+}
+
+int Playback::TakeSample(ByteSpan sample, BD_BufferStatus_t& status) {
+    if (status != BD_BufferStatus_t::WholeSample) return kErrorInvalidStreamingMode;
+    if (!sample.empty() && FindStartCode(sample, 0) == sample.size()) return kErrorInBitstream;
+    if (waiting_.Used() > StreamBuffer::kCapacity) {
+        status = BD_BufferStatus_t::InputRefused;
+    } else {
+        waiting_.Append(sample);
+    }
+
+    // One call answers for the whole sample, so it goes on past a unit that fails.
+    int firstError = kSuccessful;
+    while (const int error = DecodeUntilPicture(true))
+        if (firstError == kSuccessful) firstError = error;
+    return firstError;
+}
+
+int Playback::TakeChunk(ByteSpan chunk, BD_BufferStatus_t& status) {
+    if (waiting_.Used() + chunk.size() > StreamBuffer::kCapacity) {
+        status = BD_BufferStatus_t::InputRefused;
+        return kSuccessful;
+    }
+    waiting_.Append(chunk);
+    const int error = DecodeUntilPicture(false);
+    status = decoder_.HasPicture() ? BD_BufferStatus_t::InputTaken : BD_BufferStatus_t::NeedsInput;
+    return error;
+}
+
+int Playback::Drain() {
+    if (int error = DecodeUntilPicture(true)) return error;
+    if (!decoder_.Exists() || decoder_.HasPicture()) return kSuccessful;
+    if (int error = decoder_.Flush()) return error;
+    return decoder_.HasPicture() ? kSuccessful : decoder_.CollectWorkerFailure();
+}
+
+int Playback::DecodeUntilPicture(bool complete) {
+    while (!decoder_.HasPicture()) {
+        const std::optional<NalUnitSpan> unit = waiting_.TakeUnit(complete);
+        if (!unit) return waiting_.DropStrayBytes(complete) ? kErrorInBitstream : kSuccessful;
+        if (int error = DecodeNextNalUnit(*unit)) return error;
+    }
+    return kSuccessful;
+}
+
+int Playback::DecodeNextNalUnit(const NalUnitSpan& unit) {
+    if (unit.Type() == NalType::AccessUnitDelimiter) return kSuccessful;
+    if (unit.Type() == NalType::Sps && !decoder_.Exists()) return decoder_.Start(unit, withWorkers_);
+    return decoder_.Decode(unit);
+}
+
+}  // namespace codec

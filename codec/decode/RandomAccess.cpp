@@ -1,0 +1,137 @@
+#include "codec/decode/RandomAccess.h"
+
+#include <algorithm>
+
+#include "common/ErrorCodes.h"
+#include "interfaces/ICodec.h"
+
+namespace codec {
+namespace {
+
+bool IsIgnored(NalType type) {
+    using enum NalType;
+    return (type >= PartitionA && type <= PartitionC) || type == Sei || (type >= AccessUnitDelimiter && type <= Filler);
+}
+
+// The state of the reference that was decoded last, whose snapshot holds both; or none.
+PictureState LatestReference(const FrameRequest& request, SamplePictureKind kind) {
+    const PictureState &first = request.firstReference, &second = request.secondReference;
+    if (kind == SamplePictureKind::P) return first;
+    if (kind == SamplePictureKind::ReferenceB) return second;
+    if (kind != SamplePictureKind::OtherB || !first || !second) return {};
+    const auto isIntra = [](const PictureState& state) {
+        return state.Frame()->picture_type[0] == decoder::PictureCode::I;
+    };
+    return isIntra(second) && !isIntra(first) ? first : second;
+}
+
+PresetGeometry GeometryOf(const SequenceParameterSetInfo& sps) {
+    const PictureSize stored{sps.geometry.LumaWidth(), sps.geometry.LumaHeight()};
+    return {uint32_t(CroppedWidth(sps)), uint32_t(CroppedHeight(sps)),
+            uint32_t(PictureStateSize(stored.PictureBytes()))};
+}
+
+}  // namespace
+
+RandomAccess::RandomAccess(SequenceDecoder& decoder, const CompInfo_t& row)
+    : decoder_(decoder), publishedStateSize_(PictureStateSize(StoredSizeOf(row).PictureBytes())) {}
+
+int RandomAccess::Preset(ByteSpan sample, PresetGeometry& geometry) {
+    spsSeen_ = false;
+    if (FindStartCode(sample, 0) == sample.size()) return kErrorInBitstream;
+
+    bool startedHere = false;
+    size_t offset = 0;
+    while (const auto unit = FindNextNalUnit(sample, offset)) {
+        if (unit->Type() == NalType::Pps && startedHere) decoder_.Decode(*unit);
+        if (unit->Type() != NalType::Sps) continue;
+
+        spsSeen_ = true;
+        SequenceParameterSetInfo sps;
+        if (ParseSequenceParameterSet(*unit, sps) != kSuccessful) return kErrorInBitstream;
+        geometry = GeometryOf(sps);
+        if (!decoder_.HasFormatSize(sps)) continue;
+
+        if (!decoder_.Exists()) {
+            if (int error = decoder_.Start(*unit, false)) return error;
+            startedHere = true;
+        }
+        publishedStateSize_ = geometry.pictureStateSize;
+    }
+    return kSuccessful;
+}
+
+int RandomAccess::DecodeFrame(const FrameRequest& request, Planes& picture) {
+    if (!request.current) return kErrorNullIntermediateBuffer;
+    if (!request.sample.data()) return SelectCachedPicture(request, picture);
+    if (request.sample.empty()) return kErrorInvalidInputBufferSize;
+
+    decoder_.TakePicture();
+    const int error = DecodeSample(request);
+    const std::optional<Planes> decoded = decoder_.TakePicture();
+    if (error != kSuccessful) return error;
+    if (!decoded) return kErrorNullBuffer;
+    picture = *decoded;
+    return kSuccessful;
+}
+
+int RandomAccess::CheckStateSizes(const FrameRequest& request) const {
+    const size_t needed = PictureStateSize(decoder_.StoredSize().PictureBytes());
+    for (const PictureState& state : {request.firstReference, request.secondReference, request.current})
+        if (state && (state.size != 0 ? state.size : publishedStateSize_) < needed) return kErrorInvalidInputBufferSize;
+    return kSuccessful;
+}
+
+int RandomAccess::DecodeSample(const FrameRequest& request) {
+    const SamplePictureKind kind = ClassifySamplePicture(request.sample);
+    const bool predicted = kind != SamplePictureKind::None && kind != SamplePictureKind::I;
+    if (predicted && !spsSeen_) return kErrorSpsUnitNotFound;
+
+    if (predicted && decoder_.Exists() && decoder_.IsInterlaced()) {
+        if (int error = CheckStateSizes(request)) return error;
+        // A snapshot that this decoder did not write is refused, and the decoder goes on from its own state.
+        if (const PictureState reference = LatestReference(request, kind))
+            decoder::H264DecodeRestoreState(decoder_.Core(), reference.Snapshot());
+    }
+    if (decoder_.Exists()) decoder::H264DecodeMarkFrameStart(decoder_.Core());
+
+    decoder::FrameModeBuffers buffers{.output = request.current.Frame()};
+    if (kind != SamplePictureKind::I)
+        buffers.references = {request.firstReference.Frame(), request.secondReference.Frame()};
+    for (size_t offset = 0; offset < request.sample.size();) {
+        const std::optional<NalUnitSpan> unit = FindNextNalUnit(request.sample, offset);
+        if (!unit) return kErrorInBitstream;
+        if (int error = DecodeUnit(*unit, request, buffers)) return error;
+    }
+
+    if (decoder_.HasPicture() && decoder_.IsInterlaced()) {
+        std::ranges::fill(request.current.Reserved(), 0);
+        decoder::H264DecodeSaveState(decoder_.Core(), request.current.Snapshot());
+    }
+    return kSuccessful;
+}
+
+int RandomAccess::DecodeUnit(const NalUnitSpan& unit, const FrameRequest& request,
+                             const decoder::FrameModeBuffers& buffers) {
+    if (IsIgnored(unit.Type())) return kSuccessful;
+    if (unit.Type() == NalType::Sps) {
+        spsSeen_ = true;
+        return decoder_.Start(unit, false);
+    }
+    if (!spsSeen_) return kErrorSpsUnitNotFound;
+    if (!decoder_.Exists()) return kErrorNoInitialization;
+    if (int error = CheckStateSizes(request)) return error;
+    return decoder_.Decode(unit, &buffers);
+}
+
+int RandomAccess::SelectCachedPicture(const FrameRequest& request, Planes& picture) const {
+    PictureState state;
+    if (request.cachedPicture == kShowFirstReference) state = request.firstReference;
+    if (request.cachedPicture == kShowSecondReference) state = request.secondReference;
+    if (!state) return kErrorNullBuffer;
+    if (int error = CheckStateSizes(request)) return error;
+    picture = decoder_.VisiblePlanes(state.Frame()->Samples());
+    return kSuccessful;
+}
+
+}  // namespace codec

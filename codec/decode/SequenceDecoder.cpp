@@ -1,0 +1,84 @@
+#include "codec/decode/SequenceDecoder.h"
+
+#include "codec/decode/PictureState.h"
+#include "common/ErrorCodes.h"
+
+namespace codec {
+
+SequenceDecoder::SequenceDecoder(const CompInfo_t& row)
+    : codedSize_(CodedSizeOf(row)), storedSize_(StoredSizeOf(row)) {}
+
+void SequenceDecoder::Destroy() {
+    picture_.reset();
+    handle_.reset();
+}
+
+int SequenceDecoder::CheckFit(const SequenceParameterSetInfo& sps) const {
+    if (!HasFormatSize(sps) || sps.geometry.LumaWidth() != codedSize_.width) return kErrorInvalidResolution;
+    return sps.geometry.has_chroma ? decoder::CheckDecodable(sps) : kErrorInvalidChromaFormat;
+}
+
+int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
+    // Keeping the old decoder only saves allocating its pictures again.
+    decoder::DecoderHandle old = std::move(handle_);
+    if (withWorkers != std::exchange(withWorkers_, withWorkers)) old.reset();
+    picture_.reset();
+
+    SequenceParameterSetInfo sps;
+    if (int error = ParseSequenceParameterSet(unit, sps)) return error;
+    if (int error = CheckFit(sps)) return error;
+
+    decoder::H264_DECODER_STRUCTURE* core = old.release();
+    const int error = decoder::H264DecodeRestart(unit.bytes, {.threading = withWorkers}, info_, core);
+    handle_.reset(core);
+    if (error != kSuccessful) return error;
+
+    storedSize_ = {sps.geometry.LumaWidth(), sps.geometry.LumaHeight()};
+    croppedAtTop_ = sps.crop.top;
+    interlaced_ = !sps.frame_mbs_only_flag;
+    sequenceId_ = sps.seq_parameter_set_id;
+    refusal_ = kSuccessful;
+    return decoder::H264DecodeSetParam(decoder::kParamDecodeFlags, &decoder::kAllDecodeFlags, core);
+}
+
+int SequenceDecoder::AdmitSequence(const NalUnitSpan& unit) {
+    SequenceParameterSetInfo sps;
+    if (int error = ParseSequenceParameterSet(unit, sps)) return error;
+    const int error = CheckFit(sps);
+    // The slices of a refused sequence would otherwise be decoded, to nonsense, under the set that it meant to replace.
+    if (error == kSuccessful || sps.seq_parameter_set_id == sequenceId_) {
+        sequenceId_ = sps.seq_parameter_set_id;
+        refusal_ = error;
+    }
+    return error;
+}
+
+int SequenceDecoder::Decode(const NalUnitSpan& unit, const decoder::FrameModeBuffers* frameMode) {
+    if (unit.Type() == NalType::Sps)
+        if (int error = AdmitSequence(unit)) return error;
+    if (unit.IsSliceData() && refusal_ != kSuccessful) return refusal_;
+    return NotePicture(decoder::H264DecodeNAL(unit.bytes, info_, handle_.get(), frameMode));
+}
+
+int SequenceDecoder::Flush() { return NotePicture(decoder::H264DecodeFlush(info_, handle_.get())); }
+
+int SequenceDecoder::CollectWorkerFailure() {
+    if (decoder::H264DecodeCheckTasks(*handle_)) return kSuccessful;
+    // The decoder would blame the next unit for it. An empty one takes the blame.
+    NotePicture(decoder::H264DecodeNAL({}, info_, handle_.get()));
+    return kErrorThreadTaskFailed;
+}
+
+int SequenceDecoder::NotePicture(int result) {
+    if (info_.picture_available) picture_ = info_.planes;
+    return result;
+}
+
+Planes SequenceDecoder::VisiblePlanes(const uint8_t* stored) const {
+    Planes planes = PlanesOf(stored, storedSize_);
+    for (int plane = 0; plane < 3; ++plane)
+        planes[plane] += PictureSize{storedSize_.width, croppedAtTop_}.OfPlane(plane).Area();
+    return planes;
+}
+
+}  // namespace codec

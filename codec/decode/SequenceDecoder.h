@@ -1,0 +1,67 @@
+// The decoder, held to the pictures of one compression format.
+//
+// Nothing downstream looks at a picture's size again, so a stream of any other size must be refused here.
+#pragma once
+
+#include <optional>
+#include <utility>
+
+#include "Decoder/H264VidDecode.h"
+#include "codec/scale/PlanarPicture.h"
+#include "codec/stream/Headers.h"
+
+namespace codec {
+
+class SequenceDecoder {
+public:
+    explicit SequenceDecoder(const CompInfo_t& row);
+
+    bool HasFormatSize(const SequenceParameterSetInfo& sps) const {
+        return PictureSize{CroppedWidth(sps), CroppedHeight(sps)} == codedSize_;
+    }
+
+    bool Exists() const { return handle_ != nullptr; }
+    void Destroy();
+
+    // Starts afresh on a sequence parameter set. After a failure no decoder exists.
+    int Start(const NalUnitSpan& unit, bool withWorkers);
+
+    // May finish a picture, also when it fails.
+    int Decode(const NalUnitSpan& unit, const decoder::FrameModeBuffers* frameMode = nullptr);
+
+    // These need a decoder.
+    int Flush();
+    // kErrorThreadTaskFailed, once, for a slice that failed on a worker.
+    int CollectWorkerFailure();
+    decoder::H264_DECODER_STRUCTURE& Core() const { return *handle_; }
+
+    // The picture finished last. Its planes stay valid until the next slice is decoded.
+    bool HasPicture() const { return picture_.has_value(); }
+    std::optional<Planes> TakePicture() { return std::exchange(picture_, std::nullopt); }
+
+    // Of the sequence that was started last; before that, of the format.
+    bool IsInterlaced() const { return interlaced_; }
+    PictureSize StoredSize() const { return storedSize_; }
+    // The visible part of planes of the stored size.
+    Planes VisiblePlanes(const uint8_t* stored) const;
+
+private:
+    int CheckFit(const SequenceParameterSetInfo& sps) const;
+    int AdmitSequence(const NalUnitSpan& unit);
+    int NotePicture(int result);
+
+    PictureSize codedSize_;
+    PictureSize storedSize_;
+    int croppedAtTop_ = 0;
+    bool interlaced_ = false;
+    bool withWorkers_ = false;
+
+    int sequenceId_ = 0;
+    int refusal_ = 0;  // why the set that took the place of the current one was refused
+
+    decoder::DecoderHandle handle_;
+    decoder::H264_OUTPUT_PICTURE_INFO info_;
+    std::optional<Planes> picture_;
+};
+
+}  // namespace codec

@@ -1,0 +1,112 @@
+#include "codec/encode/EncoderContext.h"
+
+#include <utility>
+
+#include "codec/CompressionInfoTable.h"
+#include "codec/encode/EncoderSettings.h"
+#include "codec/encode/OverflowStore.h"
+#include "codec/encode/PictureImporter.h"
+
+namespace codec {
+namespace {
+
+constexpr uint64_t kOverflowPictures = 6;
+constexpr int kOnePicture = 1;
+constexpr int kEveryPicture = 0;
+
+}  // namespace
+
+// Everything that lives from one open to the next.
+class H264LGXEncoderContext::Stream {
+public:
+    explicit Stream(const CompInfo_t& row) : store_(kOverflowPictures * row.maxFrameSize) {}
+
+    int Open(const UncompressedFormatParams_t& host, const CompInfo_t& row) {
+        if (row.chromaSubSampling != DF_ChromaSubSampling_t::Chroma420) return kErrorInvalidChromaFormat;
+        if (int error = importer_.Open(host, row)) return error;
+        encoder_ = encoder::CreateH264VidEncode();
+        if (!encoder_) return kErrorInMemoryAllocation;
+        if (int error = OpenEncoderFor(row, *encoder_)) return error;
+        if (int error = encoder_->AttachInputPin(&inputPin_, encoder::kPicturePin)) return error;
+        if (int error = encoder_->AttachOutputPin(&outputPin_, encoder::kStreamPin)) return error;
+        return encoder_->GetLastError() == kSuccessful ? kSuccessful : kErrorInInitialization;
+    }
+
+    int Encode(const uint8_t* raster, const FrameParams& params, bool tentFilter) {
+        encoder::BufferElemPtr element = inputPin_.AllocBuffer(importer_.CodedSize().PictureBytes());
+        if (!element) return kErrorInMemoryAllocation;
+        if (int error = importer_.Import(raster, params, tentFilter, element->GetData().data())) return error;
+        inputPin_.Push(std::move(element));
+        const int error = Process(kOnePicture);
+        // A picture that the encoder did not take must not pile up, nor be coded behind the host's back.
+        if (error != kSuccessful) inputPin_.FreeBuffer(inputPin_.Pop());
+        return error;
+    }
+
+    int EndStream() {
+        const bool failureKnown = failed_;
+        inputPin_.SetEndOfStream();
+        const int error = Process(kEveryPicture);
+        // A failure is always reported; once it has been, it no longer stands in the way of what was finished before
+        // it.
+        return failureKnown && store_.HasPictures() ? kSuccessful : error;
+    }
+
+    int Deliver(std::span<uint8_t> output, bool atEnd, size_t& produced) {
+        if (int error = store_.Deliver(output, atEnd, produced)) return error;
+        return frameInfo_.BuildFrameInfo(output.first(produced));
+    }
+
+    std::span<const FrameInfo_t> FrameInfo() const { return frameInfo_.Records(); }
+
+private:
+    int Process(int pictures) {
+        int count = 0;
+        const int error = encoder_->Process(pictures, count);
+        failed_ = error != kSuccessful;
+        // The unit stays in `unit_` until it is stored, so that running out of memory leaves no hole in the stream.
+        for (; unit_ || (unit_ = outputPin_.Pop()); outputPin_.FreeBuffer(std::move(unit_)))
+            store_.AddUnit(unit_->GetData());
+        return error;
+    }
+
+    PictureImporter importer_;
+    encoder::CInStrmPin2 inputPin_;
+    encoder::COutStrmPin2 outputPin_;
+    encoder::VidEncodePtr encoder_;
+    encoder::BufferElemPtr unit_;
+    OverflowStore store_;
+    FrameInfoBuilder frameInfo_;
+    bool failed_ = false;
+};
+
+H264LGXEncoderContext::H264LGXEncoderContext() = default;
+H264LGXEncoderContext::~H264LGXEncoderContext() = default;
+
+int H264LGXEncoderContext::Open(const UncompressedFormatParams_t& host, const CompInfo_t& row) {
+    Close();
+    auto stream = std::make_unique<Stream>(row);
+    if (int error = stream->Open(host, WithFullHeightRaster(row))) return Record(error);
+    stream_ = std::move(stream);
+    return kSuccessful;
+}
+
+void H264LGXEncoderContext::Close() { stream_.reset(); }
+
+int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, size_t& produced) {
+    produced = 0;
+    const bool atEnd = picture == nullptr;
+    if (!output.data() || (atEnd && output.empty())) return Record(kErrorInvalidParameter);
+    std::fill(output.begin(), output.end(), 0);
+    if (!stream_) return atEnd ? kSuccessful : Record(kErrorNoInitialization);
+
+    if (int error = atEnd ? stream_->EndStream() : stream_->Encode(picture, frameParams_, tentFilter_))
+        return Record(error);
+    return Record(stream_->Deliver(output, atEnd, produced));
+}
+
+std::span<const FrameInfo_t> H264LGXEncoderContext::GetFrameInfo() const {
+    return stream_ ? stream_->FrameInfo() : std::span<const FrameInfo_t>();
+}
+
+}  // namespace codec

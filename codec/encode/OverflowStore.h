@@ -1,0 +1,34 @@
+// Coded pictures on their way to the host's output buffer. They leave in order, whole, each with its parameter sets.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "codec/stream/NalUnitSpan.h"
+
+namespace codec {
+
+class OverflowStore {
+public:
+    // `capacity` is the most bytes that may be left waiting without a failure being reported.
+    explicit OverflowStore(uint64_t capacity) : capacity_(capacity) {}
+
+    // A picture is complete with its one slice. Throws std::bad_alloc, and is then unchanged.
+    void AddUnit(ByteSpan unit);
+    bool HasPictures() const { return !pictureEnds_.empty(); }
+
+    // Moves the pictures that fit into `output`. Those that an earlier call left waiting must fit, and so must all of
+    // them `atEnd`. Otherwise the result is kErrorInsufficientCompressedBuffer, and every picture stays for a larger
+    // buffer.
+    int Deliver(std::span<uint8_t> output, bool atEnd, size_t& produced);
+
+private:
+    uint64_t capacity_;
+    std::vector<uint8_t> bytes_;
+    std::vector<size_t> pictureEnds_;
+    size_t overdue_ = 0;  // bytes that an earlier call left
+};
+
+}  // namespace codec

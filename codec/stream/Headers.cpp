@@ -1,0 +1,49 @@
+#include "codec/stream/Headers.h"
+
+#include <algorithm>
+
+#include "Decoder/syntax/NalUnit.h"
+
+namespace codec {
+
+int ParseSequenceParameterSet(const NalUnitSpan& unit, SequenceParameterSetInfo& info) {
+    decoder::NALU_PACKET packet;
+    decoder::BITSTREAM_READER bits = packet.convertEBSPtoRBSP(unit.Payload());
+    return decoder::ReadSeqParameterSetData(bits, info);
+}
+
+std::optional<SamplePictureType> ReadSliceType(const NalUnitSpan& slice) {
+    // Legal values of the two fields are too short to need emulation prevention.
+    constexpr size_t kEnoughBytes = 16;
+    uint8_t head[kEnoughBytes + 1 + decoder::kRbspPadding] = {};
+    const size_t size = std::min(slice.Payload().size(), kEnoughBytes);
+    std::copy_n(slice.Payload().begin(), size, head);
+    head[size] = 0x80;  // a stop bit, so that the reader notices where the bytes end
+
+    decoder::BITSTREAM_READER bits({head, size + 1});
+    bits.ReadExpGolombUE();  // first_mb_in_slice
+    const uint32_t sliceType = bits.ReadExpGolombUE();
+    if (bits.Overran()) return std::nullopt;
+
+    using enum SamplePictureType;
+    constexpr SamplePictureType kTypes[] = {P, B, I, None, None, P, B, I};
+    return sliceType < std::size(kTypes) ? kTypes[sliceType] : None;
+}
+
+SamplePictureKind ClassifySamplePicture(ByteSpan sample) {
+    size_t offset = 0;
+    while (const auto unit = FindNextNalUnit(sample, offset)) {
+        if (unit->Type() == NalType::PartitionB || unit->Type() == NalType::PartitionC) return SamplePictureKind::P;
+        if (!unit->IsSliceData()) continue;
+        switch (ReadSliceType(*unit).value_or(SamplePictureType::None)) {
+            case SamplePictureType::I: return SamplePictureKind::I;
+            case SamplePictureType::P: return SamplePictureKind::P;
+            case SamplePictureType::B:
+                return unit->RefIdc() == 1 ? SamplePictureKind::ReferenceB : SamplePictureKind::OtherB;
+            case SamplePictureType::None: break;
+        }
+    }
+    return SamplePictureKind::None;
+}
+
+}  // namespace codec

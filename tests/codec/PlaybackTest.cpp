@@ -1,0 +1,153 @@
+#include <random>
+
+#include "interfaces/Attributes.h"
+#include "tests/codec/ModuleFixture.h"
+#include "tests/support/ConformanceSuite.h"
+#include "tests/support/StreamDecoder.h"
+
+namespace {
+
+using namespace support;
+
+class Playback : public ModuleFixture {
+protected:
+    // Goes on after failures, which it collects. `cut` gives the size of each chunk; without it, whole samples are fed.
+    std::vector<Bytes> PlayThrough(const std::vector<Sample>& samples, const std::function<size_t()>& cut = {},
+                                   bool preset = false) {
+        std::vector<Bytes> frames;
+        const Ref<ICodec> codec = plugin.CreateCodec();
+        host::StreamDecoder decoder(host, codec, format_, CodedRaw(format_),
+                                    [&](ByteSpan frame) { frames.emplace_back(frame.begin(), frame.end()); });
+        if (preset) {
+            const Ref<BufferDescriptor> first = host.NewBuffer(samples[0].bytes.data(), samples[0].bytes.size());
+            EXPECT_EQ(codec->Preset(first.get(), format_.object.get(), nullptr), 0u);
+        }
+
+        failures_.clear();
+        const auto fails = [&](auto call) {
+            const Failure failure = FailureOf(call);
+            if (failure != Failure()) failures_.push_back(failure);
+            return failure != Failure();
+        };
+        const Bytes stream = Concatenate(samples);
+        for (ByteSpan rest = stream; cut && !rest.empty();) {
+            const size_t size = std::min(cut(), rest.size());
+            fails([&] { decoder.DecodeChunk(rest.first(size)); });
+            rest = rest.subspan(size);
+        }
+        for (size_t i = 0; !cut && i < samples.size(); ++i) fails([&] { decoder.DecodeSample(samples[i].bytes); });
+        while (fails([&] { decoder.Finish(); }) && failures_.size() < 1000) continue;
+        return frames;
+    }
+
+    std::vector<Sample> EncodeClip(uint32_t id, int frames) {
+        format_ = Format(id);
+        return Encode(format_, CodedRaw(format_), MovingClip(format_.coded), frames);
+    }
+
+    std::function<size_t()> RandomCuts(size_t longest) {
+        return [this, longest] { return 1 + random_() % longest; };
+    }
+
+    host::Format format_;
+    std::vector<Failure> failures_;
+    std::mt19937 random_{1};
+};
+
+TEST_F(Playback, HoweverAStreamIsCutItGivesTheSamePictures) {
+    for (const uint32_t id : {kProxyFormat, kBPictureFormat}) {
+        const std::vector<Sample> samples = EncodeClip(id, 17);
+        const std::vector<Bytes> expected = PlayThrough(samples);
+        ASSERT_EQ(expected.size(), 17u);
+        for (const bool preset : {false, true}) {
+            SCOPED_TRACE(testing::Message() << id << " preset " << preset);
+            EXPECT_TRUE(PlayThrough(SplitIntoSamples(Concatenate(samples), 3), {}, preset) == expected);
+            EXPECT_TRUE(PlayThrough(samples, RandomCuts(40'000), preset) == expected);
+            if (id == kProxyFormat) {
+                EXPECT_TRUE(PlayThrough(samples, RandomCuts(5), preset) == expected);
+            }
+            EXPECT_TRUE(failures_.empty());
+        }
+    }
+}
+
+TEST_F(Playback, AfterDamageDecodingIsExactAgainFromTheNextIdrPicture) {
+    constexpr size_t kSecondGop = 15;
+    const std::vector<Sample> samples = EncodeClip(kProxyFormat, 20);
+    const std::vector<Bytes> expected = PlayThrough(samples);
+
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<Sample> damaged = samples;
+        for (int hit = 0; hit < 4; ++hit) {
+            Bytes& bytes = damaged[hit == 0 && trial % 4 == 0 ? 0 : random_() % kSecondGop].bytes;
+            const size_t at = random_() % (trial % 2 ? bytes.size() : std::min<size_t>(bytes.size(), 40));
+            if (hit == 3) bytes.resize(at + 1);
+            bytes[at] = uint8_t(random_());
+        }
+        const std::vector<Bytes> frames = trial % 3 ? PlayThrough(damaged) : PlayThrough(damaged, RandomCuts(3000));
+        const auto good = ptrdiff_t(samples.size() - kSecondGop);
+        ASSERT_GE(std::ssize(frames), good) << trial;
+        EXPECT_TRUE(std::equal(frames.end() - good, frames.end(), expected.end() - good)) << trial;
+    }
+}
+
+TEST_F(Playback, AStreamOfAnotherSizeIsRefusedWhereverItBegins) {
+    const std::vector<Sample> other = EncodeClip(kCifFormat, 2);
+    std::vector<Sample> samples = EncodeClip(kProxyFormat, 2);
+    const std::vector<Bytes> expected = PlayThrough(samples);
+
+    EXPECT_TRUE(PlayThrough(other).empty());
+    EXPECT_EQ(failures_.at(0), Failure(1, -12));
+
+    samples.insert(samples.end(), other.begin(), other.end());
+    EXPECT_TRUE(PlayThrough(samples) == expected);
+    EXPECT_EQ(failures_, std::vector<Failure>(2, {1, -12}));
+}
+
+TEST_F(Playback, TheStatusesTellTheHostWhatToDoNext) {
+    const std::vector<Sample> samples = EncodeClip(kProxyFormat, 1);
+    const host::RawFormat raw = CodedRaw(format_);
+    const Ref<ICodec> codec = plugin.CreateCodec();
+    ASSERT_EQ(codec->SetInputOutputDataFormats(format_.object.get(), raw.object.get()), 0u);
+
+    Bytes frame(raw.frameBytes + 8);
+    using Outcome = std::tuple<uint32_t, uint32_t, uint32_t>;  // result, input status, output status
+    const auto process = [&](ByteSpan input, uint32_t status, size_t misalignment = 0) {
+        const auto in = host.NewBuffer(input.data(), input.size()),
+                   out = host.NewBuffer(&frame[misalignment], raw.frameBytes);
+        Set(*in, BDA_Status, BD_BufferStatus_t{status});
+        const CMResult result = codec->ProcessBuffers(in.get(), out.get());
+        return Outcome(result, CodeOf(GetOr(*in, BDA_Status)), CodeOf(GetOr(*out, BDA_Status)));
+    };
+    EXPECT_EQ(process({}, 256), Outcome(0, 256, 64));
+    EXPECT_EQ(process({}, 0), Outcome(1, 0, 0));
+    EXPECT_EQ(process(samples[0].bytes, 0, 8), Outcome(8, 0, 0));
+    EXPECT_EQ(process(Bytes(100, 7), 0), Outcome(36, 0, 0));
+    EXPECT_EQ(process(samples[0].bytes, 0), Outcome(0, 2, 64));
+    EXPECT_EQ(process(Bytes(8 << 20), 0), Outcome(0, 4, 64));
+    EXPECT_EQ(process({}, 256), Outcome(0, 256, 8));
+
+    EXPECT_EQ(codec->FlushBuffers(nullptr), 0u);
+    EXPECT_EQ(std::get<0>(process(samples[0].bytes, 1)), 0u);
+    EXPECT_EQ(process(samples[0].bytes, 2), Outcome(36, 2, 0));
+}
+
+TEST_F(Playback, CameraFootageHasTheLumaThatTheDecoderGivesAlone) {
+    const auto read = [](const char* name) { return ConformanceStream{ConformanceDirectory() / name, ""}.Read(); };
+    if (!exists(ConformanceDirectory() / "cabac-frame-01.264")) GTEST_SKIP() << "no conformance streams";
+    const Bytes stream = read("cabac-frame-01.264");
+    format_ = Format(kCifFormat);
+    const std::vector<DecodedFrame> expected = DecodeStream(stream).frames;
+    const std::vector<Bytes> frames = PlayThrough({{stream, {}}}, RandomCuts(5000));
+    ASSERT_EQ(frames.size(), expected.size());
+    for (size_t n = 0; n < frames.size(); ++n) {
+        // The host's raster reserves the codes 0 and 255.
+        for (size_t i = 0; i < expected[n].luma.size(); ++i)
+            ASSERT_EQ(frames[n][2 * i + 1], std::clamp<int>(expected[n].luma[i], 1, 254)) << n << ' ' << i;
+    }
+
+    EXPECT_TRUE(PlayThrough(SplitIntoSamples(read("cavlc-mono-01.264"))).empty());
+    EXPECT_EQ(failures_.at(0), Failure(1, -8));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include <algorithm>
+
+#include "interfaces/Attributes.h"
+#include "tests/H264VidEncode/support/TestEncoder.h"
+#include "tests/codec/ModuleFixture.h"
+
+namespace {
+
+using namespace support;
+using Scrubbing = ModuleFixture;
+
+bool IsB(const Sample& sample) { return sample.description.type == SamplePictureType::B; }
+
+bool Same(ByteSpan a, ByteSpan b) { return std::ranges::equal(a, b); }
+
+// An I or P picture is displayed after the B pictures that follow it in the stream.
+size_t DisplayIndex(const std::vector<Sample>& samples, size_t index) {
+    if (IsB(samples[index])) return index - 1;
+    while (index + 1 < samples.size() && IsB(samples[index + 1])) ++index;
+    return index;
+}
+
+TEST_F(Scrubbing, GopsInAnyOrderAndCachedPicturesEqualStraightPlayback) {
+    for (const uint32_t id : {kCifFormat, kBPictureFormat}) {
+        constexpr size_t kGop = 12;
+        const host::Format format = Format(id);
+        const std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 2 * kGop + 5);
+        const std::vector<Bytes> expected = Play(format, Raw(format), samples);
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, Raw(format), samples[0].bytes);
+
+        // The first visit to a GOP is abandoned halfway.
+        for (const auto& [first, count] : {std::pair(kGop, kGop / 2), {2 * kGop, 5}, {0, kGop}, {kGop, kGop}}) {
+            ASSERT_EQ(samples[first].description.type, SamplePictureType::I);
+            Bytes older = decoder.NewState(), newer = decoder.NewState(), current = decoder.NewState();
+            for (size_t index = first; index < first + count; ++index) {
+                SCOPED_TRACE(testing::Message() << "format " << id << " sample " << index);
+                const Bytes& picture = expected[DisplayIndex(samples, index)];
+                if (IsB(samples[index])) {
+                    EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, older, newer, current), picture));
+                    EXPECT_TRUE(Same(decoder.Decode({}, older, newer, current, kShowSecondReference),
+                                     expected[DisplayIndex(samples, index - (IsB(samples[index - 1]) ? 2 : 1))]));
+                    continue;
+                }
+                std::swap(older, newer);
+                EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, older, {}, newer), picture));
+                EXPECT_TRUE(Same(decoder.Show(newer), picture));
+            }
+        }
+    }
+}
+
+TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
+    constexpr int kFrames = 11;
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    TestEncoder encoder(352, 288);
+    encoder.SetFieldCoding(encoder::FieldCodingMode::Fields);
+    encoder.SetBFrameCount(1);
+    encoder.SetRefFrameCount(1);
+    ASSERT_EQ(encoder.EncodeClip(kFrames, [&](int frame) { return clip.Planar420(frame); }), 0);
+    const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream(), 2);
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    ASSERT_EQ(expected.size(), size_t{kFrames});
+
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    std::vector<Bytes> states(kFrames, decoder.NewState());
+    const auto decode = [&](int anchor) {  // I, P, P, ... without the B picture that follows each P
+        const Bytes& sample = samples[std::max(2 * anchor - 1, 0)].bytes;
+        return Same(decoder.Decode(sample, anchor ? states[anchor - 1] : ByteSpan(), {}, states[anchor]),
+                    expected[2 * anchor]);
+    };
+    for (const int anchor : {0, 1, 2, 3, 4, 2, 5, 1, 4}) EXPECT_TRUE(decode(anchor)) << anchor;
+    EXPECT_FALSE(Same(ByteSpan(states[1]).first(6112), ByteSpan(states[2]).first(6112)));
+
+    // After a new start, the old snapshots are another decoder's, and a scribbled one is nobody's.
+    EXPECT_TRUE(decode(0));
+    std::fill_n(states[0].begin(), 6112, 0xA5);
+    EXPECT_TRUE(decode(1));
+}
+
+TEST_F(Scrubbing, RefusesWhatItCannotDecodeOrStore) {
+    const host::Format format = Format(kProxyFormat), other = Format(kCifFormat);
+    const std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 2);
+    const Bytes foreign = Encode(other, CodedRaw(other), MovingClip(other.coded), 1)[0].bytes;
+    const auto open = [&](ByteSpan sample) {
+        return host::FrameDecoder(host, plugin.CreateCodec(), format, Raw(format), sample);
+    };
+    EXPECT_EQ(FailureOf([&] { open(foreign); }).first, 200u);
+    EXPECT_EQ(FailureOf([&] { open(ByteSpan(samples[0].bytes).first(9)); }), Failure(36, -13));
+
+    host::FrameDecoder decoder = open(samples[0].bytes);
+    Bytes state = decoder.NewState(), small(state.size() - 1);
+    EXPECT_EQ(state.size(), GetOr(*format.object, DFA_PictureStateSize));
+    EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[0].bytes, {}, {}, {}); }), Failure(36, -5));
+    EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[0].bytes, {}, {}, small); }), Failure(1, -7));
+    EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[1].bytes, small, {}, state); }), Failure(1, -7));
+    EXPECT_EQ(FailureOf([&] { decoder.Decode({}, state, state, state, 64); }), Failure(36, -3));
+    EXPECT_EQ(FailureOf([&] { decoder.Decode(foreign, {}, {}, state); }), Failure(1, -12));
+    EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[1].bytes, state, {}, state); }), Failure(5, -2));
+    EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[0].bytes, {}, {}, state); }), Failure());
+}
+
+}  // namespace
