@@ -30,7 +30,7 @@ bool AreWholeBlocks(const RESIZE_GEOMETRY& geometry) {
 
 // Whether every position of the window is far inside the range of an int.
 bool IsCountable(const AxisGeometry& axis) {
-    return (axis.count + 1.0) * axis.invFactor < std::numeric_limits<int>::max() / 2;
+    return (axis.count + 1.0) * axis.invFactor < 0.5 * std::numeric_limits<int>::max();
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ CMResult CResizingTransmogrifier::TransformFromCodec(BufferDescriptor& internal,
 
 CMResult CResizingTransmogrifier::ChoosePlacement(const LinePlanPair& linePlans) {
     if (const FieldPlanPair* plans = FindFieldPlans(format_)) return ChooseFieldPlans(*plans);
-    // A full-size interlaced raster has no plan for a picture of another width.
+    // A full-size interlaced raster has no plan for a picture of another width; the transforms report that.
     const bool interlaced = format_.raster.fieldCount == 2;
     if (interlaced && format_.coded.width != format_.raster.width) return kCmOk;
     return ChooseLinePlan(linePlans.padded(format_));
