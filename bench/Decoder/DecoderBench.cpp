@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Decoder/macroblock/CodedPicture.h"
+#include "host/Clip.h"
+#include "tests/H264VidEncode/support/TestEncoder.h"
 #include "tests/support/ConformanceSuite.h"
 #include "tests/support/StreamDecoder.h"
 
@@ -32,6 +34,30 @@ void Decode(benchmark::State& state, const std::vector<Stream>& streams) {
     state.counters["macroblocks"] = {macroblocks, benchmark::Counter::kIsRate};
     state.counters["frames"] = {frames, benchmark::Counter::kIsRate};
 }
+
+// The generated clip as the plug-in's 1080p format codes it: CAVLC with B pictures at 21 Mbit/s, not deblocked.
+Stream EncodeFullHdClip() {
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    constexpr int kPictures = 48;
+    const host::Clip clip(kWidth, kHeight);
+    support::TestEncoder encoder(kWidth, kHeight);
+    encoder.UsePluginSettings(support::FormatClass::BPictures, 21'000'000, 12);
+    encoder.keeps_reconstruction = false;
+    std::vector<uint8_t> picture;
+    if (encoder.EncodeClip(kPictures, [&](int i) { return std::span(picture = clip.Planar420(i)); }) != 0) return {};
+    return encoder.Stream();
+}
+
+void OwnStream1080p(benchmark::State& state) {
+    static const Stream clip = EncodeFullHdClip();
+    if (clip.empty()) return state.SkipWithError("encoding failed");
+    // Several times over, or the decoder's first touch of its memory would weigh more than it does in a real clip.
+    Stream stream;
+    for (int i = 0; i < 10; ++i) stream.insert(stream.end(), clip.begin(), clip.end());
+    Decode(state, {stream});
+}
+BENCHMARK(OwnStream1080p)->Unit(benchmark::kMillisecond);
 
 // The streams are named <entropy coder>-<structure>-<number>, and are measured in groups by the first part and by the
 // first two.

@@ -1,10 +1,10 @@
-#include "Decoder/recon/IntraPrediction.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
+
+#include "Decoder/recon/IntraPrediction.h"
 
 namespace decoder {
 namespace {
@@ -78,6 +78,12 @@ TEST(IntraPrediction, WithoutNeighboursEveryModeGivesGreyAndStaysInsideTheBlock)
             EXPECT_EQ(block, std::vector<uint8_t>(block.size(), 128)) << predictor.name << " mode " << mode;
         }
     }
+}
+
+TEST(IntraPrediction, DcIgnoresACornerThatIsTheOnlyNeighbour) {
+    Canvas canvas(kPredictors[1], 0);
+    canvas.At(-1, -1) = 0;
+    EXPECT_EQ(canvas.Predict(kIntraNxNDcMode, kIntraTopLeft), std::vector<uint8_t>(64, 128));
 }
 
 TEST(IntraPrediction, ChromaDcTreatsTheHalvesOfTheLeftSideApart) {
