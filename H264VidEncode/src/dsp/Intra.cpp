@@ -5,6 +5,7 @@
 
 #include "H264VidEncode/src/dsp/Clip.h"
 #include "H264VidEncode/src/dsp/CpuMask.h"
+#include "H264VidEncode/src/dsp/IntraTaps.h"
 
 namespace encoder {
 namespace {
@@ -71,29 +72,12 @@ void intra_pred_chroma_dc(const uint8_t* origin, ptrdiff_t stride, uint8_t* dst,
     predict_chroma_dc(origin, stride, dst, dst_stride, {Top, true, true});
 }
 
-// The two-tap value between edge samples i and i + 1, and the three-tap value at i.
-inline uint8_t between(const uint8_t* edge, int i) { return (edge[i] + edge[i + 1] + 1) >> 1; }
-inline uint8_t around(const uint8_t* edge, int i) { return (edge[i - 1] + 2 * edge[i] + edge[i + 1] + 2) >> 2; }
-
-// Clauses 8.3.1.2 and 8.3.2.2 in one: `edge` points at the corner, the row above lies after it and the left column
-// before.
-template <int N, IntraMode Mode>
-inline uint8_t directional_sample(const uint8_t* edge, int x, int y) {
-    switch (Mode) {
-        case kIntraVertical: return edge[1 + x];
-        case kIntraHorizontal: return edge[-1 - y];
-        case kIntraDiagonalDownLeft: return around(edge, 2 + x + y);
-        case kIntraDiagonalDownRight: return around(edge, x - y);
-        case kIntraVerticalRight:
-            if (2 * x < y) return around(edge, 1 + 2 * x - y);
-            return y % 2 ? around(edge, x - y / 2) : between(edge, x - y / 2);
-        case kIntraHorizontalDown:
-            if (2 * y < x) return around(edge, x - 2 * y - 1);
-            return x % 2 ? around(edge, x / 2 - y) : between(edge, x / 2 - y - 1);
-        case kIntraVerticalLeft: return y % 2 ? around(edge, 2 + x + y / 2) : between(edge, 1 + x + y / 2);
-        default:
-            if (x + 2 * y > 2 * N - 3) return edge[-N];
-            return x % 2 ? around(edge, -2 - y - x / 2) : between(edge, -2 - y - x / 2);
+[[gnu::always_inline]] inline uint8_t sample_at(const uint8_t* edge, IntraTap tap) {
+    const uint8_t* at = edge + tap.index;
+    switch (tap.filter) {
+        case IntraTap::kCopy: return at[0];
+        case IntraTap::kBetween: return (at[0] + at[1] + 1) >> 1;
+        default: return (at[-1] + 2 * at[0] + at[1] + 2) >> 2;
     }
 }
 
@@ -108,7 +92,7 @@ void intra_pred_nxn(const IntraEdge<N>& edge, uint8_t* dst, ptrdiff_t dst_stride
         for (int y = 0; y < N; ++y) {
 #pragma GCC unroll 8
             for (int x = 0; x < N; ++x)
-                dst[y * dst_stride + x] = directional_sample<N, Mode>(&local.samples[IntraEdge<N>::kCorner], x, y);
+                dst[y * dst_stride + x] = sample_at(&local.samples[IntraEdge<N>::kCorner], intra_tap(N, Mode, x, y));
         }
     }
 }
@@ -123,7 +107,8 @@ constexpr EdgePredictors<N> edge_predictors() {
 
 void intra8x8_filter_references(IntraEdge<8>& edge) {
     const IntraEdge<8> unfiltered = edge;
-    for (int i = 1; i < IntraEdge<8>::kLength - 1; ++i) edge.samples[i] = around(unfiltered.samples.data(), i);
+    for (int i = 1; i < IntraEdge<8>::kLength - 1; ++i)
+        edge.samples[i] = sample_at(unfiltered.samples.data(), {IntraTap::kAround, i});
 }
 
 }  // namespace
@@ -163,8 +148,10 @@ INTRA_DSP_TABLE init_intra_functions(uint32_t cpu_mask) {
         .luma_4x4 = edge_predictors<4>(),
         .luma_8x8 = edge_predictors<8>(),
         .intra8x8_filter_references = intra8x8_filter_references,
+        .satd_of_4x4_modes = nullptr,
     };
     if (cpu_mask & kCpuSse2) install_intra_sse2(table);
+    if (admits_avx2(cpu_mask)) install_intra_avx2(table);
     return table;
 }
 

@@ -66,6 +66,8 @@ struct INTRA_DSP_TABLE {
     EdgePredictors<8> luma_8x8;
     // The [1 2 1] filter of 8.3.2.2.1 along the whole edge. The caller deals with absent neighbours.
     void (*intra8x8_filter_references)(IntraEdge<8>& edge);
+    // The SATD of a source block against all nine predictions. Null where that is no faster than a mode at a time.
+    void (*satd_of_4x4_modes)(const IntraEdge<4>& edge, const uint8_t* source, ptrdiff_t source_stride, int* costs);
 };
 
 // Sample (x, y) of a plane prediction is clip((base + b * x + c * y) >> 5).
@@ -85,5 +87,6 @@ void intra_pred_chroma(const INTRA_DSP_TABLE& table, IntraChromaMode mode, const
 
 INTRA_DSP_TABLE init_intra_functions(uint32_t cpu_mask);
 void install_intra_sse2(INTRA_DSP_TABLE& table);
+void install_intra_avx2(INTRA_DSP_TABLE& table);
 
 }  // namespace encoder

@@ -43,8 +43,11 @@ int satd(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_str
     return sum / 2;
 }
 
+void prepare_source(const uint8_t* samples, PreparedSource& source) { source.samples = samples; }
+
 template <BlockMetric Metric4x4>
-void measure_blocks(const uint8_t* source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride, BlockCosts& costs) {
+void measure_blocks(const PreparedSource& source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride,
+                    BlockCosts& costs) {
     for (int block = 0; block < 16; ++block) {
         const int left = block / 4 % 2 * 8 + block % 2 * 4, top = block / 8 * 8 + block / 2 % 2 * 4;
         uint8_t average[4][4];
@@ -52,7 +55,7 @@ void measure_blocks(const uint8_t* source, const uint8_t* a, const uint8_t* b, p
             const ptrdiff_t row = (top + y) * stride + left;
             for (int x = 0; x < 4; ++x) average[y][x] = (a[row + x] + b[row + x] + 1) >> 1;
         }
-        costs[block] = Metric4x4(source + top * 16 + left, 16, reinterpret_cast<const uint8_t*>(average), 4);
+        costs[block] = Metric4x4(source.samples + top * 16 + left, 16, reinterpret_cast<const uint8_t*>(average), 4);
     }
 }
 
@@ -92,6 +95,7 @@ PIXEL_DSP_TABLE init_pixel_functions(uint32_t cpu_mask) {
         .sad_x4 = for_each_block_size([]<int W, int H>() { return &measure_each<sad<W, H>, 4>; }),
         .sad_x3 = for_each_block_size([]<int W, int H>() { return &measure_each<sad<W, H>, 3>; }),
         .satd_x4_8x8 = measure_each<satd<8, 8>, 4>,
+        .prepare_source = prepare_source,
         .satd_of_blocks = measure_blocks<satd<4, 4>>,
         .sad_of_blocks = measure_blocks<sad<4, 4>>,
         .sad_of_blocks_whole = measure_blocks<sad<4, 4>>,

@@ -26,10 +26,17 @@ using BlockDifference = void (*)(const uint8_t* a, ptrdiff_t a_stride, const uin
                                  int16_t* out);
 
 // A metric of each 4x4 block of a macroblock, by luma4x4BlkIdx. The cost of any partition is a sum of these.
-struct alignas(16) BlockCosts : std::array<uint16_t, 16> {};
+struct alignas(32) BlockCosts : std::array<uint16_t, 16> {};
 
-// Measures a 16x16 source without gaps against the rounded average of the blocks `a` and `b`.
-using BlockCostKernel = void (*)(const uint8_t* source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride,
+// A macroblock that is about to be measured at many vectors.
+struct PreparedSource {
+    const uint8_t* samples;  // 16x16 without gaps.
+    // Whatever prepare_source works out in advance for the kernels of its own table.
+    alignas(32) uint8_t terms[24][32];
+};
+
+// Measures the source against the rounded average of the blocks `a` and `b`.
+using BlockCostKernel = void (*)(const PreparedSource& source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride,
                                  BlockCosts& costs);
 
 // The metric that one picture uses for every decision beyond the full-sample search.
@@ -42,6 +49,7 @@ struct PIXEL_DSP_TABLE {
     PerBlockSize<MultiSad> sad_x4;
     PerBlockSize<MultiSad> sad_x3;
     MultiSad satd_x4_8x8;
+    void (*prepare_source)(const uint8_t* samples, PreparedSource& source);
     BlockCostKernel satd_of_blocks;
     BlockCostKernel sad_of_blocks;
     BlockCostKernel sad_of_blocks_whole;  // For `b` equal to `a`.

@@ -42,57 +42,80 @@ struct RowsOfFour {
     ptrdiff_t stride;
 };
 
-// Completes the Hadamard transform of four rows whose neighbouring columns have been added or subtracted. Since
-// |p + q| + |p - q| is 2 max(|p|, |q|), a maximum replaces the last butterflies and the halving. The result is in the
-// low word of each pair.
-[[gnu::always_inline]] inline Words finish_satd(const Words (&rows)[4]) {
-    const Words s01 = rows[0] + rows[1], d01 = rows[0] - rows[1], s23 = rows[2] + rows[3], d23 = rows[2] - rows[3];
-    const auto larger_of_pair = [](Words value) {
-        return max(magnitude(value), words(_mm256_srli_epi32(bits(magnitude(value)), 16)));
-    };
-    return (larger_of_pair(s01 + s23) + larger_of_pair(s01 - s23)) +
-           (larger_of_pair(d01 + d23) + larger_of_pair(d01 - d23));
-}
+// The first butterflies of row `y` of all sixteen 4x4 blocks. Each block has a lane of its own, so that the rest of the
+// transform needs no shuffle.
+struct RowTerms {
+    template <class Block>
+    [[gnu::always_inline]] RowTerms(const Block& rows, int y) {
+        const __m256i upper = rows[y], lower = rows[y + 4];
+        const __m256i left = _mm256_blend_epi16(upper, _mm256_slli_epi32(lower, 16), 0xAA);
+        const __m256i right = _mm256_blend_epi16(_mm256_srli_epi32(upper, 16), lower, 0xAA);
+        terms[0] = add_pairs(left);
+        terms[1] = add_pairs(right);
+        terms[2] = subtract_pairs(left);
+        terms[3] = subtract_pairs(right);
+    }
 
-// One 32-bit lane for each 4x4 block of the rows `top` to `top` + 3.
-template <class A, class B>
-[[gnu::always_inline]] inline __m256i satd_of_band(const A& a, const B& b, int top) {
-    const __m256i add = _mm256_set1_epi8(1), subtract = _mm256_set1_epi16(-255);  // The bytes 1 and -1.
-    Words sums[4], differences[4];
+    Words terms[4];
+};
+
+// Rows `y` and `y` + 1 with each block's eight samples together: the left two blocks, and the right two.
+struct RowPair {
+    RowPair(const Rows& rows, int y)
+        : left(_mm256_unpacklo_epi32(rows[y], rows[y + 1])), right(_mm256_unpackhi_epi32(rows[y], rows[y + 1])) {}
+
+    __m256i left, right;
+};
+
+// In PreparedSource::terms the four RowPairs follow the four RowTerms.
+constexpr int kFirstRowPair = 16;
+
+void prepare_source_avx2(const uint8_t* samples, PreparedSource& source) {
+    source.samples = samples;
+    const Rows rows = {samples, 16};
     for (int y = 0; y < 4; ++y) {
-        const __m256i row_a = a[top + y], row_b = b[top + y];
-        sums[y] = words(_mm256_maddubs_epi16(row_a, add)) - words(_mm256_maddubs_epi16(row_b, add));
-        differences[y] = words(_mm256_maddubs_epi16(row_a, subtract)) - words(_mm256_maddubs_epi16(row_b, subtract));
+        const RowTerms row(rows, y);
+        for (int i = 0; i < 4; ++i) store(source.terms[4 * y + i], bits(row.terms[i]));
+        const RowPair pair(rows, 2 * y);
+        store(source.terms[kFirstRowPair + 2 * y], pair.left);
+        store(source.terms[kFirstRowPair + 2 * y + 1], pair.right);
     }
-    return _mm256_and_si256(bits(finish_satd(sums) + finish_satd(differences)), _mm256_set1_epi32(0xFFFF));
 }
 
-template <class A, class B>
-[[gnu::always_inline]] inline __m256i sad_of_band(const A& a, const B& b, int top) {
-    Words left{}, right{};
-    for (int y = top; y < top + 4; y += 2) {
-        const __m256i a0 = a[y], a1 = a[y + 1], b0 = b[y], b1 = b[y + 1];
-        left += words(_mm256_sad_epu8(_mm256_unpacklo_epi32(a0, a1), _mm256_unpacklo_epi32(b0, b1)));
-        right += words(_mm256_sad_epu8(_mm256_unpackhi_epi32(a0, a1), _mm256_unpackhi_epi32(b0, b1)));
-    }
-    return _mm256_packus_epi32(bits(left), bits(right));
-}
-
-void store_costs(BlockCosts& costs, __m256i upper_band, __m256i lower_band) {
-    store(&costs, _mm256_shuffle_epi32(_mm256_packus_epi32(upper_band, lower_band), _MM_SHUFFLE(3, 1, 2, 0)));
-}
-
-void satd_of_blocks_avx2(const uint8_t* source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride,
+void satd_of_blocks_avx2(const PreparedSource& source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride,
                          BlockCosts& costs) {
-    const Rows original = {source, 16};
     const AveragedRows prediction = {{a, stride}, {b, stride}};
-    store_costs(costs, satd_of_band(original, prediction, 0), satd_of_band(original, prediction, 4));
+    Words rows[4][4];  // Transformed horizontally.
+#pragma GCC unroll 4
+    for (int y = 0; y < 4; ++y) {
+        RowTerms row(prediction, y);
+        for (int i = 0; i < 4; ++i) row.terms[i] -= words(load(source.terms[4 * y + i]));
+        for (int i = 0; i < 4; i += 2) {
+            rows[y][i] = row.terms[i] + row.terms[i + 1];
+            rows[y][i + 1] = row.terms[i] - row.terms[i + 1];
+        }
+    }
+    Words total{};
+    for (int x = 0; x < 4; ++x) {
+        total += max(magnitude(rows[0][x] + rows[1][x]), magnitude(rows[2][x] + rows[3][x])) +
+                 max(magnitude(rows[0][x] - rows[1][x]), magnitude(rows[2][x] - rows[3][x]));
+    }
+    constexpr int kSwapMiddle = _MM_SHUFFLE(3, 1, 2, 0);
+    store(&costs, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(bits(total), kSwapMiddle), kSwapMiddle));
 }
 
-void sad_of_blocks_whole_avx2(const uint8_t* source, const uint8_t* a, const uint8_t* /*b*/, ptrdiff_t stride,
+void sad_of_blocks_whole_avx2(const PreparedSource& source, const uint8_t* a, const uint8_t* /*b*/, ptrdiff_t stride,
                               BlockCosts& costs) {
-    const Rows original = {source, 16}, prediction = {a, stride};
-    store_costs(costs, sad_of_band(original, prediction, 0), sad_of_band(original, prediction, 4));
+    const auto band = [&](int top) {
+        Words left{}, right{};
+        for (int y = top; y < top + 4; y += 2) {
+            const RowPair pair({a, stride}, y);
+            left += words(_mm256_sad_epu8(pair.left, load(source.terms[kFirstRowPair + y])));
+            right += words(_mm256_sad_epu8(pair.right, load(source.terms[kFirstRowPair + y + 1])));
+        }
+        return _mm256_packus_epi32(bits(left), bits(right));
+    };
+    store(&costs, _mm256_shuffle_epi32(_mm256_packus_epi32(band(0), band(4)), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
 int satd_16x16_avx2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride) {
@@ -118,6 +141,7 @@ void satd_x4_8x8_avx2(const uint8_t* source, ptrdiff_t source_stride, const uint
 void install_pixel_avx2(PIXEL_DSP_TABLE& table) {
     table.satd[k16x16] = satd_16x16_avx2;
     table.satd_x4_8x8 = satd_x4_8x8_avx2;
+    table.prepare_source = prepare_source_avx2;
     table.satd_of_blocks = satd_of_blocks_avx2;
     table.sad_of_blocks_whole = sad_of_blocks_whole_avx2;
 }

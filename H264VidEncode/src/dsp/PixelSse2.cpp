@@ -94,14 +94,14 @@ std::array<Ints, 2> sad_of_band(const Band& source, const Band& prediction) {
 }
 
 template <auto MeasureBand, bool Average>
-void measure_blocks_sse2(const uint8_t* source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride,
+void measure_blocks_sse2(const PreparedSource& source, const uint8_t* a, const uint8_t* b, ptrdiff_t stride,
                          BlockCosts& costs) {
     const auto band_at = [&](int top) {
         Band source_rows, predicted_rows;
         for (int y = 0; y < 4; ++y) {
             const __m128i row = load<16>(a + (top + y) * stride);
             predicted_rows[y] = bytes(Average ? _mm_avg_epu8(row, load<16>(b + (top + y) * stride)) : row);
-            source_rows[y] = bytes(load<16>(source + (top + y) * 16));
+            source_rows[y] = bytes(load<16>(source.samples + (top + y) * 16));
         }
         return MeasureBand(source_rows, predicted_rows);
     };

@@ -54,7 +54,11 @@ public:
 
     void run() {
         if (skip_early()) return;
-        if (work_.colocated.valid) measure_prediction(work_, work_.skip_pred, work_.skip_pred, direct_costs_);
+        for (int list = 0; list < 2; ++list) {
+            load_neighbour_motion(work_, list);
+            me_search_16x16(slice_, work_, coder_, list, results_[list]);
+        }
+        if (work_.colocated.valid) direct_costs_ = results_[0].area.measure(work_.skip_pred, work_.skip_pred);
 
         Candidate best = choose_partitioning();
         if (work_.has_tool(kToolRefineWinnerOnly)) best.cost = refine(best);
@@ -99,10 +103,6 @@ private:
         const auto weighted = [this](PredictionMode mode, int cost) {
             return Choice{k16x16, mode, cost + B_MB_TYPE_WEIGHT[b_mb_type(k16x16, mode, mode)] * lambda_};
         };
-        for (int list = 0; list < 2; ++list) {
-            load_neighbour_motion(work_, list);
-            me_search_16x16(slice_, work_, coder_, list, results_[list]);
-        }
         Choice best = weighted(kPredL0, results_[0].at(k16x16).cost);
         best.keep_cheaper(weighted(kPredL1, results_[1].at(k16x16).cost));
         best.keep_cheaper(weighted(kPredBi, bipred_cost<k16x16>(b_bipred_cost<k16x16>(work_, results_), 0)));

@@ -1,28 +1,21 @@
 #include "H264VidEncode/src/macroblock/IntraCoding.h"
 
-#include "H264VidEncode/src/macroblock/IntraPrediction.h"
 #include "H264VidEncode/src/macroblock/Residual.h"
 
 namespace encoder {
 namespace {
 
-uint32_t encode_intra4x4_mb(MB_WORK_RECORD& work) {
-    copy_luma(work.recon.y, work.recon.stride, work.intra_nxn_pred);
+template <int N>
+uint32_t encode_intra_blocks(MB_WORK_RECORD& work) {
     uint32_t mask = 0;
-    for (int block = 0; block < kLumaBlocks; ++block) mask |= encode_intra_block<4>(work, block);
+    for (int block = 0; block < kLumaBlocks; block += N * N / 16)
+        mask |=
+            encode_intra_block(work, block, IntraBlockPredictor<N>(work, block), work.cur_mb->intra_pred_modes[block]);
     return mask;
 }
 
-uint32_t encode_intra8x8_mb(MB_WORK_RECORD& work) {
-    uint32_t mask = 0;
-    for (int block = 0; block < kLumaBlocks; block += 4) {
-        IntraBlockPredictor<8>(work, block)
-            .predict(work.cur_mb->intra_pred_modes[block], work.recon.y + block_offset(block, work.recon.stride),
-                     work.recon.stride);
-        mask |= encode_intra_block<8>(work, block);
-    }
-    return mask;
-}
+constexpr auto encode_intra4x4_mb = encode_intra_blocks<4>;
+constexpr auto encode_intra8x8_mb = encode_intra_blocks<8>;
 
 // The DC transform takes the blocks in raster order.
 constexpr int block_in_raster(int index) { return block_at(index % 4 * 4, index / 4 * 4); }
@@ -66,7 +59,8 @@ uint32_t encode_intra16x16_mb(MB_WORK_RECORD& work) {
 }  // namespace
 
 template <int N>
-uint32_t encode_intra_block(MB_WORK_RECORD& work, int block) {
+uint32_t encode_intra_block(MB_WORK_RECORD& work, int block, const IntraBlockPredictor<N>& predictor, IntraMode mode) {
+    predictor.predict(mode, work.recon.y + block_offset(block, work.recon.stride), work.recon.stride);
     Coefficients<N * N> coefficients;
     transform_luma_block<N>(work, block, work.recon.y, work.recon.stride, coefficients.data());
     if (!quantise_luma_block<N>(work, factors_for<N, true>(*work.quantiser.quant_set), coefficients.data())) return 0;
@@ -75,17 +69,22 @@ uint32_t encode_intra_block(MB_WORK_RECORD& work, int block) {
     return luma_block_bits<N>(block);
 }
 
-template uint32_t encode_intra_block<4>(MB_WORK_RECORD&, int);
-template uint32_t encode_intra_block<8>(MB_WORK_RECORD&, int);
+template uint32_t encode_intra_block(MB_WORK_RECORD&, int, const IntraBlockPredictor<4>&, IntraMode);
+template uint32_t encode_intra_block(MB_WORK_RECORD&, int, const IntraBlockPredictor<8>&, IntraMode);
 
-void encode_intra_mb(MB_WORK_RECORD& work) {
+uint32_t encode_intra_luma(MB_WORK_RECORD& work) {
+    switch (work.cur_mb->mb_type) {
+        case kMbI4x4: return encode_intra4x4_mb(work);
+        case kMbI8x8: return encode_intra8x8_mb(work);
+        default: return encode_intra16x16_mb(work);
+    }
+}
+
+void complete_intra_mb(MB_WORK_RECORD& work, uint32_t luma_block_mask) {
     MACROBLOCK_RECORD& mb = *work.cur_mb;
     mb.transform_size_8x8_flag = mb.mb_type == kMbI8x8;
-    const uint32_t luma = mb.mb_type == kMbI16x16 ? encode_intra16x16_mb(work)
-                          : mb.mb_type == kMbI8x8 ? encode_intra8x8_mb(work)
-                                                  : encode_intra4x4_mb(work);
     predict_intra_chroma(work, mb.intra_chroma_pred_mode);
-    set_coded_blocks(mb, luma | encode_chroma_residual(work));
+    set_coded_blocks(mb, luma_block_mask | encode_chroma_residual(work));
     mb.clear_motion(0);
     mb.clear_motion(1);
 }

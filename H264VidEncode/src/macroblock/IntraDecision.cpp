@@ -1,7 +1,6 @@
 #include "H264VidEncode/src/macroblock/IntraDecision.h"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 
 #include "H264VidEncode/src/macroblock/IntraCoding.h"
@@ -22,73 +21,84 @@ constexpr std::array<int, k16x16ModeCount> INTRA16X16_MODE_WEIGHT = {1, 3, 3, 5}
 constexpr std::array<uint8_t, kIntraModeCount> INTRA_MODE_ORDER = {2, 1, 0, 3, 4, 5, 6, 7, 8};
 
 // The fast search tries the five main directions, then those of the other four that lie near the best two of them.
+// A lone mode is listed twice, which is cheaper than asking how many there are.
 constexpr int kMainModes = 5;
-constexpr uint16_t kVr = 1 << kIntraVerticalRight, kHd = 1 << kIntraHorizontalDown;
-constexpr uint16_t kVl = 1 << kIntraVerticalLeft, kHu = 1 << kIntraHorizontalUp;
 // clang-format off
-constexpr uint16_t INTRA_MODE_REFINE[kMainModes][kMainModes] = {  // By [best][second best].
-    {0,         kVr | kVl, kVr | kVl, kVl,       kVr},
-    {kHd | kHu, 0,         kHd | kHu, kHd | kHu, kHd},
-    {kVr | kVl, kHd | kHu, 0,         kVl | kHu, kVr | kHd},
-    {kVl,       kVl | kHu, kVl | kHu, 0,         kVl | kHu},
-    {kVr,       kHd,       kVr | kHd, kVr | kHd, 0},
+constexpr uint8_t INTRA_MODE_REFINE[kMainModes][kMainModes][2] = {  // By [best][second best].
+    {{},     {5, 7}, {5, 7}, {7, 7}, {5, 5}},
+    {{6, 8}, {},     {6, 8}, {6, 8}, {6, 6}},
+    {{5, 7}, {6, 8}, {},     {7, 8}, {5, 6}},
+    {{7, 7}, {7, 8}, {7, 8}, {},     {7, 8}},
+    {{5, 5}, {6, 6}, {5, 6}, {5, 6}, {}},
 };
 // clang-format on
 
 struct ModeCost {
-    IntraMode mode = kIntraDc;
-    int cost = kNoCandidateCost;
+    IntraMode mode;
+    int cost;
 };
 
-// Ranks the modes of one 4x4 or 8x8 block.
+// Ranks the modes of one 4x4 or 8x8 block. A rank is the cost with the mode's turn in its low bits, so that a minimum
+// finds the first of the cheapest.
 template <int N>
 class BlockModeSearch {
 public:
-    BlockModeSearch(const MB_WORK_RECORD& work, int block, IntraMode predicted)
-        : predictor_(work, block),
+    BlockModeSearch(const MB_WORK_RECORD& work, int block, const IntraBlockPredictor<N>& predictor, IntraMode predicted)
+        : predictor_(predictor),
           source_(&work.src_y[block_offset(block)]),
           metric_(N == 8 && !work.has_tool(kToolSadMetric) ? work.dsp->pixel.sa8d_8x8
                                                            : (*work.metrics)[N == 4 ? k4x4 : k8x8]),
           lambda_(work.quantiser.lambda),
-          predicted_(predicted) {}
-
-    ModeCost best_of_all() {
-        for (const int mode : INTRA_MODE_ORDER) consider(mode);
-        return best_;
+          predicted_(predicted) {
+        if constexpr (N == 4) {
+            all_measured_ = work.dsp->intra.satd_of_4x4_modes && !work.has_tool(kToolSadMetric);
+            if (all_measured_) work.dsp->intra.satd_of_4x4_modes(predictor.edge(), source_, kMbSize, distortions_);
+        }
     }
 
-    ModeCost best_of_likely() {
-        for (int mode = 0; mode < kMainModes; ++mode) consider(mode);
-        const uint16_t further = INTRA_MODE_REFINE[best_.mode][second_.mode];
-        for (int mode = kMainModes; mode < kIntraModeCount; ++mode)
-            if (further >> mode & 1) consider(mode);
-        return best_;
+    ModeCost best_of_all() const {
+        int best = kRefused;
+        for (int turn = 0; turn < kIntraModeCount; ++turn) best = std::min(best, rank(INTRA_MODE_ORDER[turn], turn));
+        return {static_cast<IntraMode>(INTRA_MODE_ORDER[best % kTurns]), best / kTurns};
     }
 
-    void copy_best(uint8_t* dst, ptrdiff_t stride) const {
-        for (int y = 0; y < N; ++y) std::memcpy(dst + y * stride, &predictions_[best_.mode][y * N], N);
+    ModeCost best_of_likely() const {
+        int best = kRefused, second = kRefused;
+        for (int mode = 0; mode < kMainModes; ++mode) {
+            const int candidate = rank(mode, mode);
+            second = std::min(second, std::max(best, candidate));
+            best = std::min(best, candidate);
+        }
+        for (const int mode : INTRA_MODE_REFINE[best % kTurns][second % kTurns])
+            if (mode >= kMainModes) best = std::min(best, rank(mode, mode));
+        return {static_cast<IntraMode>(best % kTurns), best / kTurns};
     }
 
 private:
-    void consider(int number) {
+    static constexpr int kTurns = 16;
+    static constexpr int kRefused = kSwitchedOffCost + kIntraDc;
+
+    int rank(int number, int turn) const {
         const auto mode = static_cast<IntraMode>(number);
-        if (!predictor_.allows(mode)) return;
-        predictor_.predict(mode, predictions_[mode], N);
-        const int bits = mode == predicted_ ? kPredictedModeBits : kOtherModeBits;
-        const ModeCost candidate = {mode, metric_(source_, kMbSize, predictions_[mode], N) + bits * lambda_};
-        if (candidate.cost < best_.cost)
-            second_ = std::exchange(best_, candidate);
-        else if (candidate.cost < second_.cost)
-            second_ = candidate;
+        if (!predictor_.allows(mode)) return kRefused;
+        return (distortion(mode) + (mode == predicted_ ? kPredictedModeBits : kOtherModeBits) * lambda_) * kTurns +
+               turn;
     }
 
-    const IntraBlockPredictor<N> predictor_;
+    int distortion(IntraMode mode) const {
+        if (all_measured_) return distortions_[mode];
+        alignas(16) uint8_t prediction[N * N];
+        predictor_.predict(mode, prediction, N);
+        return metric_(source_, kMbSize, prediction, N);
+    }
+
+    const IntraBlockPredictor<N>& predictor_;
     const uint8_t* source_;
     BlockMetric metric_;
     int lambda_;
     IntraMode predicted_;
-    ModeCost best_, second_;
-    alignas(16) uint8_t predictions_[kIntraModeCount][N * N];
+    bool all_measured_ = false;
+    int distortions_[kIntraModeCount];
 };
 
 // Each block is reconstructed before the next is predicted. Stops as soon as the cost passes `bound`.
@@ -98,21 +108,21 @@ IntraChoice choose_block_modes(MB_WORK_RECORD& work, int bound) {
     IntraChoice choice = {N == 4 ? kMbI4x4 : kMbI8x8};
     if (work.has_tool(N == 4 ? kToolNoIntra4x4 : kToolNoIntra8x8)) return choice;
 
+    choice.coded_luma = 0;
     choice.cost = kIntraNxNBits * work.quantiser.lambda;
     const bool all_modes = work.has_tool(N == 4 ? kToolAllIntra4x4Modes : kToolAllIntra8x8Modes);
     for (int block = 0; block < kLumaBlocks; block += kStep) {
         const IntraMode predicted = predicted_intra_mode(work, block, choice.modes);
         (N == 4 ? work.pred_intra4x4_modes[block] : work.pred_intra8x8_modes[block / 4]) = predicted;
 
-        BlockModeSearch<N> search(work, block, predicted);
+        const IntraBlockPredictor<N> predictor(work, block);
+        const BlockModeSearch<N> search(work, block, predictor, predicted);
         const ModeCost best = all_modes ? search.best_of_all() : search.best_of_likely();
         std::fill_n(&choice.modes[block], kStep, best.mode);
         choice.cost += best.cost;
         if (choice.cost > bound) break;
 
-        search.copy_best(work.recon.y + block_offset(block, work.recon.stride), work.recon.stride);
-        if (N == 4) search.copy_best(&work.intra_nxn_pred[block_offset(block)], kMbSize);
-        encode_intra_block<N>(work, block);
+        *choice.coded_luma |= encode_intra_block(work, block, predictor, best.mode);
     }
     return choice;
 }
@@ -160,6 +170,7 @@ void choose_intra_nxn_modes(const SLICE_CONTEXT& slice, MB_WORK_RECORD& work, In
     if (choice.cost < best.cost || (choice.cost == best.cost && slice.slice_type == SliceType::I)) best = choice;
     if (!slice.transform_8x8_mode_flag) return;
 
+    best.coded_luma.reset();
     choice = choose_intra8x8_modes(work, best.cost);
     choice.cost += intra_type_cost(slice, work);
     if (choice.cost < best.cost) best = choice;
@@ -194,7 +205,7 @@ void code_intra_choice(MB_WORK_RECORD& work, const IntraChoice& choice) {
     work.cur_mb->mb_type = choice.mb_type;
     work.cur_mb->intra_pred_modes = choice.modes;
     choose_intra_chroma_mode(work);
-    encode_intra_mb(work);
+    complete_intra_mb(work, choice.coded_luma ? *choice.coded_luma : encode_intra_luma(work));
 }
 
 void encode_mb_i(SLICE_CONTEXT& slice, MB_WORK_RECORD& work, const PICTURE_CODER& /*coder*/) {

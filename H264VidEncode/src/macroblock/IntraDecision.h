@@ -3,6 +3,8 @@
 // The searches use the macroblock's place in the reconstructed picture as their scratch.
 #pragma once
 
+#include <optional>
+
 #include "H264VidEncode/src/core/SliceContext.h"
 
 namespace encoder {
@@ -15,6 +17,9 @@ struct IntraChoice {
     uint8_t mb_type = kMbI16x16;
     int cost = kSwitchedOffCost;
     PerBlock<IntraMode> modes{};
+    // The search codes I_NxN blocks as it goes. This is their mask, for as long as no later search has overwritten
+    // them.
+    std::optional<uint32_t> coded_luma{};
 };
 
 // Derives the neighbour masks and chooses the best Intra_16x16 mode.

@@ -23,6 +23,7 @@ public:
     // `block` is the first luma block that it covers.
     IntraBlockPredictor(const MB_WORK_RECORD& work, int block);
 
+    const IntraEdge<N>& edge() const { return edge_; }
     bool allows(IntraMode mode) const { return (allowed_modes_ >> mode & 1) != 0; }
     void predict(IntraMode mode, uint8_t* dst, ptrdiff_t stride) const { kernels_[mode](edge_, dst, stride); }
 

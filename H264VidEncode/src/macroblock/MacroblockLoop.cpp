@@ -5,6 +5,7 @@
 
 #include "H264VidEncode/src/core/MvCostTables.h"
 #include "H264VidEncode/src/core/Picture.h"
+#include "H264VidEncode/src/macroblock/Prefetch.h"
 
 namespace encoder {
 namespace {
@@ -142,6 +143,7 @@ void load_mb_context(SLICE_CONTEXT& slice, int address, const PICTURE_CODER& cod
         find_neighbours(slice, work, coder, work.position());
         work.blk_neighbours = &frame_neighbour_table();
         set_structure(slice, work, coder, coder.picture.structure);
+        if (!is_field(work.field_parity)) prefetch_ahead(slice, work, coder);
     }
 }
 

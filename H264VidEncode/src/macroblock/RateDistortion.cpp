@@ -28,7 +28,7 @@ int rdo_encode_mb_p(const SLICE_CONTEXT& slice, MB_WORK_RECORD& work, const PCan
 
 int rdo_encode_mb_i(const SLICE_CONTEXT& slice, MB_WORK_RECORD& work) {
     choose_intra_chroma_mode(work);
-    encode_intra_mb(work);
+    complete_intra_mb(work, encode_intra_luma(work));
     return rate_distortion_cost(slice, work);
 }
 

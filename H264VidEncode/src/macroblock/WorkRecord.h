@@ -123,8 +123,7 @@ struct MB_WORK_RECORD {
     // Samples.
     LumaSamples src_y;
     std::array<ChromaSamples, 2> src_chroma;
-    LumaSamples skip_pred;       // Of the P_Skip or direct motion.
-    LumaSamples intra_nxn_pred;  // Of the chosen 4x4 modes.
+    LumaSamples skip_pred;  // Of the P_Skip or direct motion.
     std::array<LumaSamples, k16x16ModeCount> intra16x16_pred;
 
     PerList<std::array<CandidateCache, kMaxReferenceIndices>> candidates{};

@@ -15,16 +15,11 @@ BlockCosts b_bipred_cost(const MB_WORK_RECORD& work, const PerList<ME_PARTITION_
             results[list].area.predict(Size, block, results[list].at(Size, block).mv, predictions[list]);
         }
     }
-    BlockCosts costs;
     const int weight = work.references->bipred_weight[results[0].ref_idx][results[1].ref_idx];
-    if (weight == kEqualWeight) {
-        measure_prediction(work, predictions[0], predictions[1], costs);
-    } else {
-        bipred_average(work.dsp->luma_mc, weight, predictions[0].data(), kMbSize, predictions[1].data(), kMbSize,
-                       kMbSize, kMbSize);
-        measure_prediction(work, predictions[0], predictions[0], costs);
-    }
-    return costs;
+    if (weight == kEqualWeight) return results[0].area.measure(predictions[0], predictions[1]);
+    bipred_average(work.dsp->luma_mc, weight, predictions[0].data(), kMbSize, predictions[1].data(), kMbSize, kMbSize,
+                   kMbSize);
+    return results[0].area.measure(predictions[0], predictions[0]);
 }
 
 }  // namespace encoder

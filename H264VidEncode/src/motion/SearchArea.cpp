@@ -11,24 +11,24 @@ constexpr GridPoint kSteps[] = {kUp, kDown, kLeft, kRight};
 // Above any real cost of a 4x4 block, yet four of them still add up within 16 bits.
 constexpr uint16_t kProhibitiveCost = 0x3FFF;
 
-BlockCostKernel block_cost_kernel(const MB_WORK_RECORD& work) {
-    return work.has_tool(kToolSadMetric) ? work.dsp->pixel.sad_of_blocks : work.dsp->pixel.satd_of_blocks;
-}
-
 }  // namespace
-
-void measure_prediction(const MB_WORK_RECORD& work, const LumaSamples& a, const LumaSamples& b, BlockCosts& costs) {
-    block_cost_kernel(work)(work.src_y.data(), a.data(), b.data(), kMbSize, costs);
-}
 
 void SearchArea::open(const MB_WORK_RECORD& work, const REF_LIST_ENTRY& reference) {
     work_ = &work;
     stride_ = reference.luma_stride;
     for (size_t i = 0; i < planes_.size(); ++i)
         planes_[i] = reference.luma[i] + work.mb_plane_y * stride_ + work.mb_pix_x;
-    metric_ = block_cost_kernel(work);
+    const PIXEL_DSP_TABLE& pixel = work.dsp->pixel;
+    metric_ = work.has_tool(kToolSadMetric) ? pixel.sad_of_blocks : pixel.satd_of_blocks;
+    pixel.prepare_source(work.src_y.data(), source_);
     whole_.clear();
     quarter_.clear();
+}
+
+BlockCosts SearchArea::measure(const LumaSamples& a, const LumaSamples& b) const {
+    BlockCosts costs;
+    metric_(source_, a.data(), b.data(), kMbSize, costs);
+    return costs;
 }
 
 template <unsigned Slots>
@@ -50,7 +50,7 @@ void CostMemo<Slots>::surround(GridPoint centre, Measure measure) {
 
 inline void SearchArea::measure_whole(GridPoint point) {
     const uint8_t* samples = planes_[0] + point.y() * stride_ + point.x();
-    work_->dsp->pixel.sad_of_blocks_whole(work_->src_y.data(), samples, samples, stride_, whole_.claim(point));
+    work_->dsp->pixel.sad_of_blocks_whole(source_, samples, samples, stride_, whole_.claim(point));
 }
 
 GridPoint SearchArea::measure_clamped(GridPoint point) {
@@ -78,7 +78,7 @@ void SearchArea::measure_quarter(GridPoint point) {
         return;
     }
     const QpelSources sources = qpel_sources(planes_, stride_, point.x(), point.y());
-    metric_(work_->src_y.data(), sources.first, sources.second, stride_, costs);
+    metric_(source_, sources.first, sources.second, stride_, costs);
 }
 
 void SearchArea::measure_quarter_around(GridPoint centre) {

@@ -94,20 +94,33 @@ public:
                                                 sources.second, stride_);
     }
 
+    // Measures the average of two predictions by the picture's metric.
+    BlockCosts measure(const LumaSamples& a, const LumaSamples& b) const;
+
     // SADs by whole-sample vector. The memo holds nothing outside the macroblock's search window.
     const auto& whole() const { return whole_; }
     // Makes it hold the nearest point of the window, and returns that.
-    GridPoint reach_whole(GridPoint point) { return whole_.holds(point) ? point : measure_clamped(point); }
+    GridPoint reach_whole(GridPoint point) {
+        if (whole_.holds(point)) [[likely]]
+            return point;
+        return measure_clamped(point);
+    }
     // Makes it hold the four neighbours; false on the edge of the window.
-    bool surround_whole(GridPoint point) { return whole_.holds_neighbours_of(point) || measure_whole_around(point); }
+    bool surround_whole(GridPoint point) {
+        if (whole_.holds_neighbours_of(point)) [[likely]]
+            return true;
+        return measure_whole_around(point);
+    }
 
     // The picture's metric by quarter-sample vector. A vector beyond the level's limits costs more than any other.
     const auto& quarter() const { return quarter_; }
     void reach_quarter(GridPoint point) {
-        if (!quarter_.holds(point)) measure_quarter(point);
+        if (!quarter_.holds(point)) [[unlikely]]
+            measure_quarter(point);
     }
     void surround_quarter(GridPoint point) {
-        if (!quarter_.holds_neighbours_of(point)) measure_quarter_around(point);
+        if (!quarter_.holds_neighbours_of(point)) [[unlikely]]
+            measure_quarter_around(point);
     }
 
 private:
@@ -121,11 +134,9 @@ private:
     LumaPlanes planes_;  // At the macroblock's position.
     ptrdiff_t stride_;
     BlockCostKernel metric_;
+    PreparedSource source_;
     CostMemo<64> whole_;
     CostMemo<128> quarter_;
 };
-
-// Measures the average of two predictions of the whole macroblock by the picture's metric.
-void measure_prediction(const MB_WORK_RECORD& work, const LumaSamples& a, const LumaSamples& b, BlockCosts& costs);
 
 }  // namespace encoder
