@@ -30,9 +30,9 @@ void Decode(benchmark::State& state, const std::vector<Stream>& streams) {
             bits += 8.0 * static_cast<double>(stream.size());
         }
     }
-    state.counters["Mbit"] = {bits / 1e6, benchmark::Counter::kIsRate};
-    state.counters["macroblocks"] = {macroblocks, benchmark::Counter::kIsRate};
-    state.counters["frames"] = {frames, benchmark::Counter::kIsRate};
+    state.counters["Mbit/s"] = {bits / 1e6, benchmark::Counter::kIsRate};
+    state.counters["macroblocks/s"] = {macroblocks, benchmark::Counter::kIsRate};
+    state.counters["frames/s"] = {frames, benchmark::Counter::kIsRate};
 }
 
 // The generated clip as the plug-in's 1080p format codes it: CAVLC with B pictures at 21 Mbit/s, not deblocked.

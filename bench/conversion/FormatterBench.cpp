@@ -103,7 +103,8 @@ void TimeFrames(benchmark::State& state, Work work) {
         if (work() != kFormatOk) return state.SkipWithError("the formatter refused the frame");
         benchmark::ClobberMemory();
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void Copy(benchmark::State& state, const Layout& layout) {
