@@ -17,21 +17,23 @@ PlanePair WithLayout(PlanePair plane) {
     return plane;
 }
 
+template <BorderPart kPart, class Visit>
+void VisitBlock(int left, int right, int top, int bottom, Visit visit) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) visit(x, y, kPart);
+}
+
 // Calls `visit(x, y, part)` once for each pixel of the border.
 template <class Visit>
 void ForEachBorderPixel(const BorderArgs& args, Visit visit) {
-    const auto visitBlock = [&](int left, int right, int top, int bottom, BorderPart part) {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) visit(x, y, part);
-    };
     const int width = args.columns.count;
     const int height = args.rows.count;
     const int middleBegin = args.bands.leading;
     const int middleEnd = height - args.bands.trailing;
-    visitBlock(0, width, 0, middleBegin, BorderPart::Top);
-    visitBlock(0, args.sides.leading, middleBegin, middleEnd, BorderPart::Side);
-    visitBlock(width - args.sides.trailing, width, middleBegin, middleEnd, BorderPart::Side);
-    visitBlock(0, width, middleEnd, height, BorderPart::Bottom);
+    VisitBlock<BorderPart::Top>(0, width, 0, middleBegin, visit);
+    VisitBlock<BorderPart::Side>(0, args.sides.leading, middleBegin, middleEnd, visit);
+    VisitBlock<BorderPart::Side>(width - args.sides.trailing, width, middleBegin, middleEnd, visit);
+    VisitBlock<BorderPart::Bottom>(0, width, middleEnd, height, visit);
 }
 
 }  // namespace rescale

@@ -54,22 +54,24 @@ void LinearVertical(Sample* dstRow, int count, LinearWeight<Sample> weight, Filt
 // On the border both taps of one axis clamp to the same sample, so a pixel is blended along the other axis only.
 template <class Sample, Layout kLayout>
 void LinearEdges(const BorderArgs& args) {
-    const PlanePair plane = WithLayout<kLayout>(args.plane);
-    const auto pixel = [&](int column, int row) {
-        return plane.SrcRow<Sample>(std::clamp(row, 0, plane.srcSize.height - 1)) +
-               std::clamp(column, 0, plane.srcSize.width - 1) * ptrdiff_t{plane.pixelStep};
-    };
-    ForEachBorderPixel(args, [&](int x, int y, BorderPart part) {
-        const int column = args.columns.indices[x];
-        const int row = args.rows.indices[y];
-        const bool onSide = part == BorderPart::Side;
-        const Sample* a = pixel(column, row);
-        const Sample* b = onSide ? pixel(column, row + 1) : pixel(column + 1, row);
-        const auto weight = (onSide ? args.rows : args.columns).Weights<LinearWeight<Sample>>()[onSide ? y : x];
-        Sample* dst = plane.DstRow<Sample>(y) + x * ptrdiff_t{plane.pixelStep};
-        for (int channel = 0; channel < plane.channels; ++channel)
-            dst[channel] = Blend<0>(a[channel], b[channel], weight);
-    });
+    // Copies, since for all the compiler knows a byte that is stored could change the arguments.
+    ForEachBorderPixel(
+        args, [whole = args.plane, columns = args.columns, rows = args.rows](int x, int y, BorderPart part) {
+            const PlanePair plane = WithLayout<kLayout>(whole);
+            const auto pixel = [&](int column, int row) {
+                return plane.SrcRow<Sample>(std::clamp(row, 0, plane.srcSize.height - 1)) +
+                       std::clamp(column, 0, plane.srcSize.width - 1) * ptrdiff_t{plane.pixelStep};
+            };
+            const int column = columns.indices[x];
+            const int row = rows.indices[y];
+            const bool onSide = part == BorderPart::Side;
+            const Sample* a = pixel(column, row);
+            const Sample* b = onSide ? pixel(column, row + 1) : pixel(column + 1, row);
+            const auto weight = (onSide ? rows : columns).Weights<LinearWeight<Sample>>()[onSide ? y : x];
+            Sample* dst = plane.DstRow<Sample>(y) + x * ptrdiff_t{plane.pixelStep};
+            for (int channel = 0; channel < plane.channels; ++channel)
+                dst[channel] = Blend<0>(a[channel], b[channel], weight);
+        });
 }
 
 // The one-channel 8-bit passes are in LinearU8.h.
