@@ -244,6 +244,23 @@ int plan_reference_removal(PictureMarking& marking, const REF_PICTURE_BUFFER& bu
     return kSuccessful;
 }
 
+int plan_expiry(PictureMarking& marking, const REF_PICTURE_BUFFER& buffer) {
+    const bool window_slides =
+        marking.commands.empty() && count_stores_in_use(buffer.stores()) >= buffer.num_ref_frames;
+    if (window_slides) return kSuccessful;
+
+    const int next_frame_num = (marking.numbering.frame_num + 1) % marking.numbering.max_frame_num;
+    for (const REF_FRAME_STORE& store : buffer.stores()) {
+        if (store.frame_number != next_frame_num) continue;
+        for (PictureStructure part : addressable_parts(marking)) {
+            const MMCO_COMMAND command = unmark_short_term(marking, store, part);
+            if (!store.is_short_term(part) || is_planned(marking, command)) continue;
+            if (int error = append_mmco_command(marking, command)) return error;
+        }
+    }
+    return kSuccessful;
+}
+
 void write_dec_ref_pic_marking(const PictureMarking& marking, BIT_WRITER& bs) {
     if (marking.kind == ReferenceKind::NonReference) return;
     if (marking.kind == ReferenceKind::Idr) {

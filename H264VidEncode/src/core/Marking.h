@@ -62,6 +62,10 @@ void demote_unselected_references(std::span<REF_FRAME_STORE> stores, int8_t from
 // Plans the removal of every reference frame with this selection mark. Only a frame can do so.
 int plan_reference_removal(PictureMarking& marking, const REF_PICTURE_BUFFER& buffer, int8_t mark);
 
+// A short-term frame can be kept from the sliding window for so long that frame_num comes round to its number again,
+// which no stream may do (H.264 7.4.3). Plans its removal just before; to be called after all other planning.
+int plan_expiry(PictureMarking& marking, const REF_PICTURE_BUFFER& buffer);
+
 // dec_ref_pic_marking(); nothing for a picture that is no reference.
 void write_dec_ref_pic_marking(const PictureMarking& marking, BIT_WRITER& bs);
 

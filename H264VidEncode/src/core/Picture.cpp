@@ -105,9 +105,11 @@ int plan_marking(PICTURE_CODER& coder, const PICTURE_REQUEST& request) {
     if (long_term && request.kind != ReferenceKind::NonReference) {
         if (int error = plan_long_term_marking(marking, buffer)) return error;
     }
-    if (!request.select_references || is_field(request.structure)) return kSuccessful;
-    demote_unselected_references(buffer.stores(), kUnselected, kToBeRemoved);
-    return plan_reference_removal(marking, buffer, kToBeRemoved);
+    if (request.select_references && !is_field(request.structure)) {
+        demote_unselected_references(buffer.stores(), kUnselected, kToBeRemoved);
+        if (int error = plan_reference_removal(marking, buffer, kToBeRemoved)) return error;
+    }
+    return plan_expiry(marking, buffer);
 }
 
 PictureDistortion measure_frame(const CurrentPicture& picture, const PICTURE_REQUEST& request) {

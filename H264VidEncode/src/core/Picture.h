@@ -16,6 +16,7 @@
 #include "H264VidEncode/src/core/RefLists.h"
 #include "H264VidEncode/src/core/SliceContext.h"
 #include "H264VidEncode/src/lookahead/LowResResult.h"
+#include "H264VidEncode/src/macroblock/MacroblockLoop.h"
 #include "common/Memory.h"
 
 namespace encoder {
@@ -57,6 +58,8 @@ struct PictureSequence {
     bool between_fields = false;
 };
 
+using MbEncoder = void (*)(SLICE_CONTEXT& slice, MB_WORK_RECORD& work, const PICTURE_CODER& coder);
+
 struct PICTURE_CODER {
     // Throws std::bad_alloc.
     PICTURE_CODER(const H264_ENCODER_CONFIG& config, bool simple_headers, const Allocator& allocator);
@@ -77,6 +80,7 @@ struct PICTURE_CODER {
     const QuantTables quant;
     const int slice_size;  // the most bytes in a slice; 0 cuts slices by count
     DeblockingOffsets next_deblocking_offsets;
+    std::array<MbEncoder, 3> mb_encoders = {encode_mb_p, encode_mb_b, encode_mb_i};  // by SliceType
 
     REF_PICTURE_BUFFER buffer;
     PictureSequence sequence;

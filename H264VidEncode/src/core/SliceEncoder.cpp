@@ -16,11 +16,7 @@ constexpr int kSliceOverheadBits = 104;
 // The start code and header byte, which rate control charges to the slice.
 constexpr int kNalOverheadBits = 40;
 
-using MbEncoder = decltype(&encode_mb_i);
 using MbWriter = decltype(&cavlc_write_mb);
-
-// By SliceType.
-constexpr std::array<MbEncoder, 3> kMbEncoders = {encode_mb_p, encode_mb_b, encode_mb_i};
 
 SliceType slice_type_of(PictureType type) {
     return type == PictureType::I ? SliceType::I : type == PictureType::P ? SliceType::P : SliceType::B;
@@ -87,7 +83,7 @@ public:
     SliceEncoder(PICTURE_CODER& coder, RATE_CONTROL& rate_control)
         : coder_(coder),
           slice_(coder.slice),
-          mb_encoder_(kMbEncoders[static_cast<int>(slice_.slice_type)]),
+          mb_encoder_(coder.mb_encoders[static_cast<int>(slice_.slice_type)]),
           mb_writer_(slice_.entropy_coding_mode_flag ? cabac_write_mb : cavlc_write_mb),
           rate_control_(ratectrl_is_active(rate_control) ? &rate_control : nullptr),
           account_(coder.slice_size > 0 ? 0 : slice_.slice_num),

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "H264VidEncode/src/core/CodingTools.h"
+#include "H264VidEncode/src/macroblock/RateDistortion.h"
 #include "tests/H264VidEncode/roundtrip/CoreDriver.h"
 
 namespace encoder::test {
@@ -31,7 +32,7 @@ void Mbaff(CoreSetup& s) { s.params.mbaff = true; }
 void RandomPairs(CoreSetup& s) { s.request.tool_mask |= kToolLookaheadFieldDecision; }
 void SimpleHeaders(CoreSetup& s) { s.simple_headers = true; }
 void NoiseReduction(CoreSetup& s) { s.request.noise_reduction_on = true; }
-void VaryingQp(CoreSetup& s) { s.rate = {200'000, 200'000, 2'000'000, 2'000'000}; }
+void VaryingQp(CoreSetup& s) { s.rate = {150'000, 150'000, 1'000'000, 1'000'000}; }
 
 void IntraRefresh(CoreSetup& s) {
     s.params.intra_refresh_period = 4;
@@ -98,6 +99,36 @@ const Option kSelection = EachFrame([](int index, PICTURE_REQUEST& request, H264
     request.select_references = index % 8 == 7;
 });
 
+// Keeps the first picture beside the latest one, for longer than frame_num can count.
+const Option kKeepFirst = EachFrame([](int, PICTURE_REQUEST& request, H264_ENCODER_INSTANCE* core) {
+    const ReferenceMark mark{0, 1};
+    H264EncSetParameter(kParamReferenceMark, &mark, core);
+    request.select_references = true;
+});
+
+// Decides among three shapes by coding each on trial.
+void EncodePByCost(SLICE_CONTEXT& slice, MB_WORK_RECORD& work, const PICTURE_CODER& coder) {
+    ME_PARTITION_RESULTS results;
+    load_neighbour_motion(work, 0);
+    me_search_16x16(slice, work, coder, 0, results);
+    me_search_shape<k8x8>(work, results);
+    results.split_type.fill(k8x8);
+    me_search_shape<k16x8>(work, results);
+    const auto cost = [&](BlockSize shape) { return rdo_encode_mb_p(slice, work, {shape, std::nullopt}, results); };
+    const auto [least, best] =
+        std::min({std::pair(cost(k16x16), k16x16), std::pair(cost(k8x8), k8x8), std::pair(cost(k16x8), k16x8)});
+    EXPECT_EQ(cost(best), least) << "a trial must leave nothing behind";
+}
+
+void EncodeIAndCost(SLICE_CONTEXT& slice, MB_WORK_RECORD& work, const PICTURE_CODER& coder) {
+    encode_mb_i(slice, work, coder);
+    EXPECT_EQ(rdo_encode_mb_i(slice, work), rdo_encode_mb_i(slice, work));
+}
+
+const Option kRateDistortion = EachFrame([](int, PICTURE_REQUEST&, H264_ENCODER_INSTANCE* core) {
+    core->coder->mb_encoders = {EncodePByCost, encode_mb_b, EncodeIAndCost};
+});
+
 constexpr auto kTop = PictureStructure::TopField;
 constexpr auto kBottom = PictureStructure::BottomField;
 
@@ -111,7 +142,7 @@ CoreSetup With(const std::vector<Option>& options) {
 }
 
 const std::vector<Frame>& SmallClip() {
-    static const std::vector<Frame> clip = StressClip(112, 96);
+    static const std::vector<Frame> clip = StressClip(80, 64);
     return clip;
 }
 
@@ -139,6 +170,8 @@ const Configuration kConfigurations[] = {
     {"reference_b", {kReferenceB, BPictures, References(3), ImplicitWeights, Qp(30)}},
     {"long_term", {kLongTerm, BPictures, References(3), ImplicitWeights}},
     {"selection", {kSelection, References(5), Cabac}},
+    {"selection_past_frame_num", {kKeepFirst, SimpleHeaders, References(3), IdrPeriod(100)}},
+    {"rate_distortion", {kRateDistortion, Cabac, Transform8x8, References(2), VaryingQp, IdrPeriod(5)}},
     {"noise_reduction", {NoiseReduction, Transform8x8, BPictures, Slices(2)}},
     {"exhaustive_tools", {Tools(kToolAllIntra4x4Modes | kToolAllIntra8x8Modes | kToolAlwaysSearchHalves), Transform8x8, BPictures}},
     {"no_intra_sizes", {Tools(kToolNoIntra4x4 | kToolNoIntra16x16), BPictures}},

@@ -13,9 +13,9 @@ using support::FormatClass;
 using support::TestEncoder;
 
 // Neither side is a whole number of macroblocks, and the height not one of macroblock pairs either.
-constexpr int kWidth = 120;
-constexpr int kHeight = 108;
-constexpr int kBitRate = 400'000;
+constexpr int kWidth = 88;
+constexpr int kHeight = 76;
+constexpr int kBitRate = 250'000;
 
 struct Session {
     TestEncoder encoder{kWidth, kHeight};
@@ -98,7 +98,7 @@ const Configuration kConfigurations[] = {
     {"qp_0", {Set(&Api::SetQuant, 0), kB}},
     {"qp_51", {Set(&Api::SetQuant, 51), kCabac, k8x8, kB}},
     {"qp_map", {QpMap, kRate, kCabac, Set(&Api::SetChromaQpOffset, -4)}},
-    {"starved_buffer", {Set(&Api::SetBitRate, 200'000, 0, 70'000, 0, false), k8x8}},
+    {"starved_buffer", {Set(&Api::SetBitRate, 120'000, 0, 40'000, 0, false), k8x8}},
     {"filler", {Set(&Api::SetBitRate, 5 * kBitRate, 0, 2 * kBitRate, 0, true), kSei, kB}},
     {"second_pass", {Set(&Api::SetMultipassMode, PassMode::BothPasses, nullptr), kRate, kB}},
     {"everything", {kMbaff, kAdaptiveFields, kCabac, k8x8, kB, kThreeRefs, kImplicit, LongTerm, kRefresh, kRate, kSei,

@@ -4,8 +4,6 @@
 #include <array>
 #include <random>
 
-#include "host/Clip.h"
-
 namespace encoder::test {
 namespace {
 
@@ -156,13 +154,16 @@ void AppendStill(std::vector<Frame>& clip, const Frame& scene, Dice& dice) {
     }
 }
 
-void AppendGentleMotion(std::vector<Frame>& clip, int width, int height) {
-    const host::Clip landscape(width, height);
-    std::array<Frame, 2> moments = {Frame(width, height), Frame(width, height)};
+// The scene drifts by fractions of a sample.
+void AppendGentleMotion(std::vector<Frame>& clip, const Frame& scene) {
     for (int index = 0; index < 7; ++index) {
-        for (int late = 0; late < 2; ++late) moments[late].samples = landscape.Planar420(2 * index + late);
-        clip.push_back(Painted(
-            width, height, [&](int plane, int x, int y) { return moments[IsLate(plane, x, y)].sample(plane, x, y); }));
+        clip.push_back(Painted(scene.width, scene.height, [&](int plane, int x, int y) {
+            const int half_steps = 2 * index + IsLate(plane, x, y);
+            const int left = 4 * x + 3 * half_steps, top = 4 * y + half_steps;  // in quarter samples
+            int sum = 0;
+            for (int i = 0; i < 16; ++i) sum += scene.sample(plane, (left + i % 4) / 4, (top + i / 4) / 4);
+            return sum / 16;
+        }));
     }
 }
 
@@ -186,7 +187,7 @@ std::vector<Frame> StressClip(int width, int height) {
     AppendPans(clip, scene);
     AppendCuts(clip, width, height, dice);
     AppendStill(clip, scene, dice);
-    AppendGentleMotion(clip, width, height);
+    AppendGentleMotion(clip, scene);
     return clip;
 }
 
