@@ -30,7 +30,4 @@ enum class ThreadPriority { BelowNormal, Normal, AboveNormal };
 // Best effort: a system that refuses leaves the thread as it is.
 void SetCurrentThreadPriority(ThreadPriority priority);
 
-// Shows `text` to an attached debugger, where the system has such a channel.
-void DebugOutput(const char* text);
-
 }  // namespace platform

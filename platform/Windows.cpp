@@ -11,6 +11,4 @@ void SetCurrentThreadPriority(ThreadPriority priority) {
     SetThreadPriority(GetCurrentThread(), level);
 }
 
-void DebugOutput(const char* text) { OutputDebugStringA(text); }
-
 }  // namespace platform
