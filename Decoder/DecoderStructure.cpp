@@ -18,6 +18,7 @@ H264_DECODER_STRUCTURE::H264_DECODER_STRUCTURE(const DecoderOptions& options, co
     : allocator(options.allocate, options.release),
       native_mode(options.native),
       dsp(options.kernels ? *options.kernels : DecoderDspTable()),
+      parameter_sets(allocator),
       dpb(allocator, geometry,
           options.native ? FrameStores::Contents::MotionOnly : FrameStores::Contents::SamplesAndMotion),
       deblock_records(allocator.NewArray<DeblockRecord>(geometry.FrameSizeInMbs(), "deblock_records")),
@@ -30,9 +31,7 @@ void H264_DECODER_STRUCTURE::StartStream(const DECODER_SPS_STRUCTURE& sps, const
     static_cast<StreamState&>(*this) = {};
     instance_id = NewInstanceId();
 
-    parameter_sets.Clear();
-    parameter_sets.sps[sps.seq_parameter_set_id] = sps;
-    parameter_sets.vui = vui;
+    parameter_sets.Reset(sps, vui);
     dpb.Reset(sps);
 }
 

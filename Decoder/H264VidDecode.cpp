@@ -1,5 +1,6 @@
 #include "Decoder/H264VidDecode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -42,7 +43,7 @@ int StartDecoder(NalUnitBytes nal, const DecoderOptions& options, DecoderHandle&
     DECODER_SPS_STRUCTURE sps;
     DECODER_VUI_STRUCTURE vui;
     const Allocator allocator(options.allocate, options.release);
-    if (int error = ReadSeqParameterSet(packet.convertEBSPtoRBSP(unit.payload, allocator), sps, vui)) return error;
+    if (int error = ParseSeqParameterSet(packet.convertEBSPtoRBSP(unit.payload, allocator), sps, vui)) return error;
 
     if (decoder && decoder->geometry() != sps.geometry) decoder.reset();
     if (!decoder) decoder = NewDecoder(options, sps.geometry);
@@ -60,7 +61,7 @@ int DecodeUnit(H264_DECODER_STRUCTURE& decoder, const NalUnit& unit, const Frame
     slice.bits = slice.nalu_packet.convertEBSPtoRBSP(unit.payload, decoder.allocator);
     switch (type) {
         case NalUnitType::Sps: return decoder.parameter_sets.ReadSeqParameterSet(slice.bits);
-        case NalUnitType::Pps: return decoder.parameter_sets.ReadPicParameterSet(slice.bits, decoder.allocator);
+        case NalUnitType::Pps: return decoder.parameter_sets.ReadPicParameterSet(slice.bits);
         default: return DecodeSlice(decoder, unit, slice, frameMode);
     }
 }
@@ -172,8 +173,8 @@ int H264DecodeGetParam(int32_t code, uint32_t* out, const H264_DECODER_STRUCTURE
     if (!out || (!decoder && code != kParamThreading)) return kErrorNullArgument;
     switch (code) {
         case kParamVui:
-            if (!decoder->parameter_sets.vui.valid) return kErrorVuiParamNotPresent;
-            return Answer(decoder->parameter_sets.vui.parameters, out);
+            if (!decoder->parameter_sets.Vui().valid) return kErrorVuiParamNotPresent;
+            return Answer(decoder->parameter_sets.Vui().parameters, out);
         case kParamBufferLayout: return Answer(LayoutOf(*decoder), out);
         case kParamDecodeFlags: return Answer(decoder->decode_flags.bits, out);
         case kParamOutputOption: return Answer(decoder->output_option, out);

@@ -32,7 +32,7 @@ void HandOutBlock(NATIVE_PICTURE_BLOCK& block, uint32_t validBytes, H264_OUTPUT_
     info.picture_available = block.coding.output_store_index != kNoNativeStore;
 }
 
-// The picture in progress is lost with its block.
+// A sealed block goes back like an empty one, and its picture is lost.
 void GiveBackHeldBlock(H264_DECODER_STRUCTURE& decoder, H264_OUTPUT_PICTURE_INFO& info) {
     info.caller_buffer =
         decoder.sealed_block ? std::exchange(decoder.sealed_block, nullptr) : decoder.output_stack.PopOutputBuffer();

@@ -111,10 +111,10 @@ bool PrepareSlice(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, co
     return !frameMode && !PredictsFromItself(lists, picture);
 }
 
-// A block can be sealed only if the call has not sealed that of the previous picture already.
 int DecodeOnThisThread(H264_DECODER_STRUCTURE& decoder, DECODER_SLICE_CONTEXT& slice) {
     decoder.threads.WaitDecoderTasksIdle();
     if (int error = DecodeSliceTask(slice)) return error;
+    // A call hands out one native block: if that of the previous picture is due, this one must wait.
     if (decoder.current_picture->HasAllMacroblocks() && !decoder.sealed_block) CompletePicture(decoder);
     return kSuccessful;
 }

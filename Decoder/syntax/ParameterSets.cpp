@@ -6,7 +6,7 @@
 
 namespace decoder {
 
-int ReadSeqParameterSet(BITSTREAM_READER bits, DECODER_SPS_STRUCTURE& sps, DECODER_VUI_STRUCTURE& vui) {
+int ParseSeqParameterSet(BITSTREAM_READER bits, DECODER_SPS_STRUCTURE& sps, DECODER_VUI_STRUCTURE& vui) {
     if (int error = ReadSeqParameterSetData(bits, sps)) return error;
     if (!sps.vui_parameters_present_flag) return kSuccessful;
     if (int error = ReadVUIParameters(bits, vui)) return error;
@@ -14,27 +14,34 @@ int ReadSeqParameterSet(BITSTREAM_READER bits, DECODER_SPS_STRUCTURE& sps, DECOD
     return kSuccessful;
 }
 
-void ParameterSets::Clear() {
-    for (auto& set : sps) set.reset();
-    for (auto& set : pps) set.reset();
-    vui = {};
-}
-
 int ParameterSets::ReadSeqParameterSet(BITSTREAM_READER bits) {
-    DECODER_SPS_STRUCTURE newSet;
-    DECODER_VUI_STRUCTURE newVui = vui;
-    if (int error = decoder::ReadSeqParameterSet(bits, newSet, newVui)) return error;
-    sps[newSet.seq_parameter_set_id] = newSet;
-    vui = newVui;
+    DECODER_SPS_STRUCTURE sps;
+    DECODER_VUI_STRUCTURE vui = vui_;
+    if (int error = ParseSeqParameterSet(bits, sps, vui)) return error;
+    Store(sps, vui);
     return kSuccessful;
 }
 
-int ParameterSets::ReadPicParameterSet(BITSTREAM_READER bits, const Allocator& allocator) {
-    DECODER_PPS_STRUCTURE newSet;
-    if (int error = ReadPicParameterSetData(bits, allocator, newSet)) return error;
-    auto& slot = pps[newSet.pic_parameter_set_id];
-    slot = std::move(newSet);
+int ParameterSets::ReadPicParameterSet(BITSTREAM_READER bits) {
+    DECODER_PPS_STRUCTURE pps;
+    if (int error = ReadPicParameterSetData(bits, allocator_, pps)) return error;
+    Owned<DECODER_PPS_STRUCTURE>& slot = pps_[pps.pic_parameter_set_id];
+    if (!slot) slot = allocator_.New<DECODER_PPS_STRUCTURE>("DECODER_PPS_STRUCTURE");
+    *slot = std::move(pps);
     return kSuccessful;
+}
+
+void ParameterSets::Reset(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui) {
+    for (auto& slot : sps_) slot.reset();
+    for (auto& slot : pps_) slot.reset();
+    Store(sps, vui);
+}
+
+void ParameterSets::Store(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui) {
+    Owned<DECODER_SPS_STRUCTURE>& slot = sps_[sps.seq_parameter_set_id];
+    if (!slot) slot = allocator_.New<DECODER_SPS_STRUCTURE>("DECODER_SPS_STRUCTURE");
+    *slot = sps;
+    vui_ = vui;
 }
 
 }  // namespace decoder

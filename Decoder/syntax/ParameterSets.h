@@ -2,26 +2,43 @@
 #pragma once
 
 #include <array>
-#include <optional>
+#include <cstdint>
 
 #include "Decoder/syntax/PicParameterSet.h"
 #include "Decoder/syntax/SeqParameterSet.h"
+#include "common/Memory.h"
 
 namespace decoder {
 
-struct ParameterSets {
-    std::array<std::optional<DECODER_SPS_STRUCTURE>, kSpsCount> sps;
-    std::array<std::optional<DECODER_PPS_STRUCTURE>, kPpsCount> pps;
-    DECODER_VUI_STRUCTURE vui;  // Of the last sequence parameter set that had one.
-
-    void Clear();
-
-    // Each replaces the set with the same id. A set that is refused changes nothing.
-    int ReadSeqParameterSet(BITSTREAM_READER bits);
-    int ReadPicParameterSet(BITSTREAM_READER bits, const Allocator& allocator);
-};
-
 // Reads a whole sequence parameter set, its VUI on top of `vui`.
-int ReadSeqParameterSet(BITSTREAM_READER bits, DECODER_SPS_STRUCTURE& sps, DECODER_VUI_STRUCTURE& vui);
+int ParseSeqParameterSet(BITSTREAM_READER bits, DECODER_SPS_STRUCTURE& sps, DECODER_VUI_STRUCTURE& vui);
+
+// Storing a set replaces the one with the same id, and may throw std::bad_alloc.
+class ParameterSets {
+public:
+    explicit ParameterSets(const Allocator& allocator) : allocator_(allocator) {}
+
+    // A set that is refused changes nothing.
+    int ReadSeqParameterSet(BITSTREAM_READER bits);
+    int ReadPicParameterSet(BITSTREAM_READER bits);
+
+    // Forgets all sets and begins with this one.
+    void Reset(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
+
+    // Null when there is none.
+    const DECODER_SPS_STRUCTURE* Sps(uint32_t id) const { return id < sps_.size() ? sps_[id].get() : nullptr; }
+    const DECODER_PPS_STRUCTURE* Pps(uint32_t id) const { return id < pps_.size() ? pps_[id].get() : nullptr; }
+
+    // That of the last sequence parameter set that had one.
+    const DECODER_VUI_STRUCTURE& Vui() const { return vui_; }
+
+private:
+    void Store(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
+
+    Allocator allocator_;
+    std::array<Owned<DECODER_SPS_STRUCTURE>, kSpsCount> sps_;
+    std::array<Owned<DECODER_PPS_STRUCTURE>, kPpsCount> pps_;
+    DECODER_VUI_STRUCTURE vui_;
+};
 
 }  // namespace decoder

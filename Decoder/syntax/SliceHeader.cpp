@@ -20,12 +20,10 @@ bool ToSliceType(uint32_t code, SliceType& type) {
 }
 
 int FindParameterSets(uint32_t pic_parameter_set_id, const ParameterSets& sets, SliceHeader& header) {
-    if (pic_parameter_set_id >= kPpsCount || !sets.pps[pic_parameter_set_id]) return kErrorInvalidPicParamSet;
-    header.pps = &*sets.pps[pic_parameter_set_id];
-    const auto& sps = sets.sps[header.pps->seq_parameter_set_id];
-    if (!sps) return kErrorInvalidSeqParamSet;
-    header.sps = &*sps;
-    return CheckDecodable(*sps);
+    header.pps = sets.Pps(pic_parameter_set_id);
+    if (!header.pps) return kErrorInvalidPicParamSet;
+    header.sps = sets.Sps(header.pps->seq_parameter_set_id);
+    return header.sps ? CheckDecodable(*header.sps) : kErrorInvalidSeqParamSet;
 }
 
 PictureKey ReadPictureKey(BITSTREAM_READER& bits, const NalUnit& unit, const DECODER_SPS_STRUCTURE& sps,
