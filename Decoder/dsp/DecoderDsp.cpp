@@ -35,6 +35,7 @@ DspTable WithAvx2(DspTable table) {
     UseLumaAvx2(table.prediction.LumaInterp);
     UseChromaAvx2(table.prediction);
     UseResidualAvx2(table.residual);
+    UseResidualSquareAvx2(table.residual);
     return table;
 }
 

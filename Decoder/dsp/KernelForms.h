@@ -20,6 +20,11 @@ void UseEdgesSse2(EdgeKernels& kernels);
 void UseLumaAvx2(LumaKernelSet& set);
 void UseChromaAvx2(PredictionKernels& kernels);
 void UseResidualAvx2(ResidualKernels& kernels);
+void UseResidualSquareAvx2(ResidualKernels& kernels);
+
+// Takes the squares that the AVX2 form declines.
+void DequantIdctSquareAddSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
+                              const int16_t* dc);
 
 // The sixteen positions of `Family::Predict<xFrac, yFrac>`, by LumaPosition.
 template <typename Family>

@@ -5,6 +5,7 @@
 #include "Decoder/dsp/Clip.h"
 #include "Decoder/dsp/InverseTransform.h"
 #include "Decoder/dsp/KernelForms.h"
+#include "Decoder/dsp/SquareByBlocks.h"
 
 namespace decoder {
 namespace {
@@ -78,7 +79,8 @@ void InverseChromaDC(int16_t* dc, const int16_t* levels, int scale, int qpDiv6) 
 }
 
 ResidualKernels PlainResidualKernels() {
-    return {PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainDequantIdctAdd<8>, PlainAddDC4x4, PlainAddDC8x8};
+    return {PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainDequantIdctAdd<8>, PlainAddDC4x4, PlainAddDC8x8,
+ DequantIdctSquareByBlocks<PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainAddDC4x4>};
 }
 
 }  // namespace decoder

@@ -2,6 +2,7 @@
 
 #include "Decoder/dsp/Dequantise.h"
 #include "Decoder/dsp/KernelForms.h"
+#include "Decoder/dsp/SquareByBlocks.h"
 
 namespace decoder {
 namespace {
@@ -74,8 +75,13 @@ void AddDC8x8(uint8_t* dst, ptrdiff_t stride, const int16_t* dc) {
 
 }  // namespace
 
+void DequantIdctSquareAddSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
+                              const int16_t* dc) {
+    DequantIdctSquareByBlocks<DequantIdct4x4AddA, DequantIdct4x4AddB, AddDC4x4>(dst, stride, levels, scale, qpDiv6, dc);
+}
+
 void UseResidualSse2(ResidualKernels& kernels) {
-    kernels = {DequantIdct4x4AddA, DequantIdct4x4AddB, DequantIdct8x8Add, AddDC4x4, AddDC8x8};
+    kernels = {DequantIdct4x4AddA, DequantIdct4x4AddB, DequantIdct8x8Add, AddDC4x4, AddDC8x8, DequantIdctSquareAddSse2};
 }
 
 }  // namespace decoder

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -90,6 +91,36 @@ TEST_F(ResidualKernelTest, AllFormsAgreeOnAnyLevels) {
         const Block expected = Apply(PlainDecoderDspTable(), prediction, c);
         for (const Form& form : forms_)
             ASSERT_EQ(Apply(form.table, prediction, c).samples, expected.samples) << form.name << ' ' << trial;
+    }
+}
+
+TEST_F(ResidualKernelTest, ASquareIsItsFourBlocks) {
+    const ResidualKernels& plain = PlainDecoderDspTable().residual;
+    for (int trial = 0; trial < 6000; ++trial) {
+        // Levels that are all as large as can be, with any signs, probe the limit of the 16-bit form.
+        Coefficients c = RandomCoefficients(8, (1 << Between(0, 15)) - 1);
+        const int magnitude = (1 << Between(0, 12)) - 1;
+        if (trial % 4 < 2) std::ranges::fill(c.scale, 16);
+        if (trial % 4 == 0) std::ranges::generate(c.levels, [&] { return Between(0, 7) ? magnitude : -magnitude; });
+        std::array<int16_t, 4> dc;
+        std::ranges::generate(dc, [&] { return Between(-32768, 32767) >> trial % 7; });
+        const bool hasDc = trial % 3 == 0;
+
+        const Block prediction = RandomBlock(8, 8);
+        Block expected = prediction;
+        for (int k = 0; k < 4; ++k) {
+            uint8_t* corner = &expected(k % 2 * 4, k / 2 * 4);
+            if (hasDc)
+                plain.DequantIdct4x4AddA(corner, 8, &c.levels[16 * k], c.scale.data(), c.qpDiv6, dc[k]);
+            else
+                plain.DequantIdct4x4AddB(corner, 8, &c.levels[16 * k], c.scale.data(), c.qpDiv6);
+        }
+        for (const Form& form : forms_) {
+            Block actual = prediction;
+            form.table.residual.DequantIdctSquareAdd(&actual(0, 0), 8, c.levels.data(), c.scale.data(), c.qpDiv6,
+                                                     hasDc ? dc.data() : nullptr);
+            ASSERT_EQ(actual.samples, expected.samples) << form.name << ' ' << trial;
+        }
     }
 }
 

@@ -1,0 +1,102 @@
+// The four 4x4 blocks of an 8x8 square at once, in 16 bits: the upper two blocks in the low half of each vector, the lower
+// two in the high half. Squares with levels so large that 16 bits might overflow go to the 32-bit kernel.
+
+#include "Decoder/dsp/InverseTransform.h"
+#include "Decoder/dsp/KernelForms.h"
+#include "Decoder/dsp/Transpose.h"
+#include "Decoder/dsp/WideVectors.h"
+
+namespace decoder {
+namespace {
+
+using Square = std::array<WideWords, 4>;
+
+// The two passes amplify the DC once and the other coefficients together 11.25 times, so within these bounds no sum
+// reaches 2^15. A level times its scale and 2^(qP / 6) is 16 times the coefficient, and so stays below 2^15 too.
+constexpr int kCoefficientBits = 11;
+constexpr int kDcBits = 13;
+
+// Each vector holds two rows: the upper and lower rows of the left blocks, then those of the right blocks. Returns false
+// if a coefficient is out of bounds.
+[[gnu::always_inline]] inline bool Dequantise(Square& square, const int16_t* levels, const uint16_t* scale,
+                                              int qpDiv6) {
+    const __m128i up = _mm_cvtsi32_si128(qpDiv6);
+    __m256i lowBits = _mm256_setzero_si256();
+    __m256i highBits = _mm256_setzero_si256();
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        const __m256i level = Join(Bytes::Load<16>(levels + 8 * i), Bytes::Load<16>(levels + 32 + 8 * i));
+        const __m256i factor = _mm256_broadcastsi128_si256(Bytes::Load<16>(scale + 8 * (i % 2)).v);
+        const __m256i magnitude = _mm256_abs_epi16(level);
+        const __m256i product = _mm256_mullo_epi16(magnitude, factor);
+        lowBits = _mm256_or_si256(lowBits, product);
+        highBits = _mm256_or_si256(highBits, _mm256_mulhi_epu16(magnitude, factor));
+        const __m256i scaled = _mm256_sll_epi16(_mm256_sign_epi16(product, level), up);
+        square[i] = {_mm256_mulhrs_epi16(scaled, WideWords::Splat(1 << (15 - ScaleShift(4))).v)};
+    }
+    const __m128i allowedBits = _mm_cvtsi32_si128(kCoefficientBits + ScaleShift(4) - qpDiv6);
+    const __m256i excess = _mm256_or_si256(highBits, _mm256_srl_epi16(lowBits, allowedBits));
+    return _mm256_testz_si256(excess, excess);
+}
+
+[[gnu::always_inline]] inline bool InsertDcs(Square& square, const int16_t* dc) {
+    const auto twoBlocks = [dc](int first) { return Bytes{_mm_insert_epi16(_mm_cvtsi32_si128(dc[first]), dc[first + 1], 1)}; };
+    const __m256i pairs = Join(twoBlocks(0), twoBlocks(2));
+    square[0].v = _mm256_blend_epi16(square[0].v, pairs, 1);
+    square[2].v = _mm256_blend_epi16(square[2].v, _mm256_srli_epi32(pairs, 16), 1);
+    return _mm256_testz_si256(_mm256_abs_epi16(pairs), WideWords::Splat(-(1 << kDcBits)).v);
+}
+
+// From vectors that each hold two rows of a block to vectors that each hold one column of the left and the right block.
+[[gnu::always_inline]] inline Square ColumnsOfBlocks(const Square& in) {
+    const auto columnPairs = [](WideWords upper, WideWords lower) {
+        const __m256i even = _mm256_unpacklo_epi16(upper.v, lower.v);
+        const __m256i odd = _mm256_unpackhi_epi16(upper.v, lower.v);
+        return std::array<WideWords, 2>{{{_mm256_unpacklo_epi16(even, odd)}, {_mm256_unpackhi_epi16(even, odd)}}};
+    };
+    const auto left = columnPairs(in[0], in[1]);
+    const auto right = columnPairs(in[2], in[3]);
+    return Generate<4>([&](int x) {
+        return WideWords{x % 2 == 0 ? _mm256_unpacklo_epi64(left[x / 2].v, right[x / 2].v)
+                                    : _mm256_unpackhi_epi64(left[x / 2].v, right[x / 2].v)};
+    });
+}
+
+// The same steps serve for the way back, once the columns of each block are paired up.
+[[gnu::always_inline]] inline Square RowsOfSquare(const Square& columns) {
+    return ColumnsOfBlocks(Generate<4>([&](int i) {
+        const __m256i first = columns[2 * (i % 2)].v;
+        const __m256i second = columns[2 * (i % 2) + 1].v;
+        return WideWords{i < 2 ? _mm256_unpacklo_epi64(first, second) : _mm256_unpackhi_epi64(first, second)};
+    }));
+}
+
+// Vector y holds the rows y and y + 4.
+[[gnu::always_inline]] inline void AddRows(uint8_t* dst, ptrdiff_t stride, const Square& rows) {
+    uint8_t* lower = dst + 4 * stride;
+    const auto sum = [&](int y) {
+        return WideWords::Widen(Bytes::LoadPair<8>(dst + y * stride, lower + y * stride)) + (rows[y] >> 6);
+    };
+#pragma GCC unroll 2
+    for (int y = 0; y < 4; y += 2) {
+        const WideWords samples{_mm256_packus_epi16(sum(y).v, sum(y + 1).v)};
+        Bytes{samples.Low().v}.StorePair<8>(dst + y * stride, dst + (y + 1) * stride);
+        Bytes{samples.High().v}.StorePair<8>(lower + y * stride, lower + (y + 1) * stride);
+    }
+}
+
+void DequantIdctSquareAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
+                          const int16_t* dc) {
+    Square square;
+    if (!Dequantise(square, levels, scale, qpDiv6) || (dc && !InsertDcs(square, dc))) [[unlikely]]
+        return DequantIdctSquareAddSse2(dst, stride, levels, scale, qpDiv6, dc);
+    square = RowsOfSquare(InverseTransform(ColumnsOfBlocks(square)));
+    square[0] = square[0] + WideWords::Splat(32);
+    AddRows(dst, stride, InverseTransform(square));
+}
+
+}  // namespace
+
+void UseResidualSquareAvx2(ResidualKernels& kernels) { kernels.DequantIdctSquareAdd = DequantIdctSquareAdd; }
+
+}  // namespace decoder
