@@ -60,7 +60,6 @@ template <BlockCategory kCategory>
 // Everything of a block that is known to have coefficients.
 template <BlockCategory kCategory>
 [[gnu::noinline]] void DecodeCoefficients(CABAC_DECODER& shared, CABAC_CONTEXT* contexts, bool field, int16_t* block) {
-    ClearLevels<kCategory == kLuma8x8 ? 64 : 16>(block);
     CABAC_DECODER engine = shared;
     uint8_t positions[MaxNumCoeff(kCategory)];
     int count = DecodeSignificanceMap<kCategory>(engine, contexts, field, positions);
@@ -93,7 +92,6 @@ public:
           codedMask_(current.mb.IsIntra() ? 0xFF : kTotalCoeffUnavailable - 1),
           counts_(current) {}
 
-    // Gives 1 for any number of levels.
     template <BlockCategory kCategory>
     [[gnu::always_inline]] int Read(int block) {
         if constexpr (kCategory == kLuma8x8) {

@@ -5,18 +5,16 @@
 #include <climits>
 #include <cstring>
 
+#include "Decoder/macroblock/BitWindow.h"
 #include "Decoder/macroblock/CavlcReader.h"
 #include "Decoder/macroblock/Residual.h"
-#include "Decoder/macroblock/VlcTable.h"
 
 namespace decoder {
 namespace {
 
-using TokenTable = VlcTable<15, 5>;  // Values are 4 * TotalCoeff + TrailingOnes.
-using ZerosTable = VlcTable<11, 2>;
-
+// Values are 4 * TotalCoeff + TrailingOnes.
 constexpr auto kCoeffTokens = [] {
-    std::array<TokenTable, std::size(h264::kCoeffToken)> tables{};
+    std::array<VlcTable, std::size(h264::kCoeffToken)> tables{};
     for (size_t table = 0; table < tables.size(); ++table)
         for (int token = 0; token < 4 * 17; ++token)
             if (const h264::VlcCode& code = h264::kCoeffToken[table][token / 4][token % 4]; code.length > 0)
@@ -27,7 +25,7 @@ constexpr auto kCoeffTokens = [] {
 // Row i of `codes` becomes table i + 1. Table 0 yields a zero without reading a bit.
 template <size_t kRows, size_t kValues>
 constexpr auto MakeZerosTables(const h264::VlcCode (&codes)[kRows][kValues]) {
-    std::array<ZerosTable, kRows + 1> tables{};
+    std::array<VlcTable, kRows + 1> tables{};
     tables[0].Add({}, 0);
     for (size_t row = 0; row < kRows; ++row)
         for (size_t value = 0; value < kValues; ++value)
@@ -43,7 +41,8 @@ constexpr auto kRunBefore = MakeZerosTables(h264::kRunBefore);                  
 constexpr auto kTokenTableBySum = [] {
     std::array<uint8_t, 2 * kTotalCoeffUnavailable + 1> tables{};
     for (int sum = 0; sum < std::ssize(tables); ++sum)
-        tables[sum] = h264::CoeffTokenTable(sum < kTotalCoeffUnavailable ? (sum + 1) / 2 : sum % kTotalCoeffUnavailable);
+        tables[sum] =
+            h264::CoeffTokenTable(sum < kTotalCoeffUnavailable ? (sum + 1) / 2 : sum % kTotalCoeffUnavailable);
     return tables;
 }();
 
@@ -62,129 +61,129 @@ constexpr int kFirstEscapePrefix = 14;
 constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
 
 // levelCode for a level_prefix of 14 or more, which has been consumed.
-int ReadEscapedLevelCode(BITSTREAM_READER& bits, int prefix, int suffixLength) {
-    if (prefix == kFirstEscapePrefix)
-        return (prefix << suffixLength) + static_cast<int>(bits.ReadBits(suffixLength == 0 ? 4 : suffixLength));
-    const int base = (15 << std::max(suffixLength, 1)) + (1 << (prefix - 3)) - 4096;
-    return base + static_cast<int>(bits.ReadBits(prefix - 3));
+[[gnu::always_inline]] inline int ReadEscapedLevelCode(BitWindow& bits, int prefix, int suffixLength) {
+    if (prefix == kFirstEscapePrefix) return (prefix << suffixLength) + bits.Read(suffixLength == 0 ? 4 : suffixLength);
+    return (15 << std::max(suffixLength, 1)) + (1 << (prefix - 3)) - 4096 + bits.Read(prefix - 3);
 }
 
-// From the highest frequency down (9.2.2).
-[[gnu::always_inline]] inline bool ReadLevels(BITSTREAM_READER& bits, int totalCoeff, int trailingOnes,
-                                              std::array<int, 16>& levels) {
-    const uint64_t signs = bits.Peek64();
-    for (int i = 0; i < 3; ++i) levels[i] = static_cast<int>(static_cast<int64_t>(signs << i) >> 63) | 1;
-    bits.SkipBits(trailingOnes);
-
+// The levels behind the trailing ones, from the highest frequency down (9.2.2.1).
+[[gnu::always_inline]] inline bool ReadLevels(BitWindow& bits, int totalCoeff, int trailingOnes, int16_t* levels) {
     int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
     int offset = trailingOnes < 3 ? 2 : 0;  // The first level after fewer than three ones cannot be a one itself.
     for (int i = trailingOnes; i < totalCoeff; ++i, offset = 0) {
-        const uint64_t window = bits.Peek64();
-        const int prefix = std::countl_zero(window | 1);
+        bits.Refill();
+        const int prefix = std::countl_zero(bits.Bits() | 1);
         int levelCode = offset;
         if (prefix < kFirstEscapePrefix) [[likely]] {
-            const int length = prefix + 1 + suffixLength;
-            levelCode += ((prefix - 1) << suffixLength) + static_cast<int>(window >> (64 - length));
-            bits.SkipBits(length);
+            levelCode += ((prefix - 1) << suffixLength) + bits.Read(prefix + 1 + suffixLength);
         } else {
             if (prefix > kMaxLevelPrefix) return false;
-            bits.SkipBits(prefix + 1);
+            bits.Skip(prefix + 1);
             levelCode += ReadEscapedLevelCode(bits, prefix, suffixLength);
         }
         const int magnitude = (levelCode + 2) >> 1;
         const int negative = -(levelCode & 1);
-        levels[i] = (magnitude ^ negative) - negative;
+        levels[i] = static_cast<int16_t>((magnitude ^ negative) - negative);
         suffixLength = std::max(suffixLength, 1);
         suffixLength += magnitude > kSuffixLengthThreshold[suffixLength] ? 1 : 0;
     }
+    bits.Refill();
     return true;
 }
 
-// What follows a coeff_token that announces coefficients. Returns their number or an error.
-int ReadCoefficients(BITSTREAM_READER& stream, int token, int maxNumCoeff, const uint8_t* scan, int16_t* block) {
+// The trailing ones by the next three bits; those beyond TrailingOnes are overwritten or not used.
+constexpr auto kSignedOnes = [] {
+    std::array<std::array<int16_t, 4>, 8> ones{};
+    for (int signs = 0; signs < 8; ++signs)
+        for (int i = 0; i < 3; ++i) ones[signs][i] = (signs << i & 4) != 0 ? -1 : 1;
+    return ones;
+}();
+
+// What follows a coeff_token that announces coefficients. Returns an error code.
+//
+// The window needs no refill for total_zeros and the runs: all of them take at most 41 bits, and 23 in a block of only
+// trailing ones.
+template <int kMaxNumCoeff>
+[[gnu::always_inline]] inline int ReadCoefficients(BitWindow& bits, int token, const uint8_t* scan, int16_t* block) {
     const int totalCoeff = token >> 2;
-    if (totalCoeff > maxNumCoeff) return token == VlcEntry::kNoCode ? kErrorInvalidCoeffToken : kErrorInBitstream;
-    BITSTREAM_READER bits = stream;
-    std::array<int, 16> levels;
-    if (!ReadLevels(bits, totalCoeff, token & 3, levels)) return kErrorInBitstream;
-
-    // total_zeros and all runs of a block together are shorter than one window.
-    uint64_t window = bits.Peek64();
-    const auto read = [&](const ZerosTable& table) {
-        const VlcEntry entry = table.Find(window);
-        window <<= entry.length;
-        bits.SkipBits(entry.length);
-        return int{entry.value};
-    };
-    const ZerosTable* totalZeros =
-        maxNumCoeff == MaxNumCoeff(kChromaDc) ? kTotalZerosChromaDc.data() : kTotalZeros.data();
-    int zerosLeft = read(totalZeros[totalCoeff < maxNumCoeff ? totalCoeff : 0]);
-    int position = totalCoeff + zerosLeft - 1;
-    if (position >= maxNumCoeff) return zerosLeft == VlcEntry::kNoCode ? kErrorInvalidTotalZero : kErrorInBitstream;
-
-    block[scan[position]] = static_cast<int16_t>(levels[0]);
-    for (int i = 1; i < totalCoeff; ++i) {
-        const int run = read(kRunBefore[std::min(zerosLeft, 7)]);
-        if (run > zerosLeft) return run == VlcEntry::kNoCode ? kErrorInvalidRunBefore : kErrorInBitstream;
-        zerosLeft -= run;
-        position -= run + 1;
-        block[scan[position]] = static_cast<int16_t>(levels[i]);
+    const int trailingOnes = token & 3;
+    int16_t levels[16];
+    std::memcpy(levels, &kSignedOnes[bits.Bits() >> 61], sizeof kSignedOnes[0]);
+    bits.Skip(trailingOnes);
+    const VlcTable* totalZeros = &(kMaxNumCoeff == 4 ? kTotalZerosChromaDc.data() : kTotalZeros.data())[trailingOnes];
+    if (totalCoeff != trailingOnes) {
+        if (totalCoeff > kMaxNumCoeff) return token == VlcEntry::kNoCode ? kErrorInvalidCoeffToken : kErrorInBitstream;
+        if (!ReadLevels(bits, totalCoeff, trailingOnes, levels)) return kErrorInBitstream;
+        totalZeros += (totalCoeff < kMaxNumCoeff ? totalCoeff : 0) - trailingOnes;
     }
-    stream = bits;
-    return totalCoeff;
+
+    int zerosLeft = bits.Read(*totalZeros);
+    if (totalCoeff + zerosLeft > kMaxNumCoeff) [[unlikely]]
+        return zerosLeft == VlcEntry::kNoCode ? kErrorInvalidTotalZero : kErrorInBitstream;
+    const uint8_t* packedScan = scan + totalCoeff - 1;  // Where a level would go without zeros before it.
+    block[packedScan[zerosLeft]] = levels[0];
+    for (int i = 1; i < totalCoeff; ++i) {
+        const int run = bits.Read(kRunBefore[std::min(zerosLeft, 7)]);
+        zerosLeft -= run;
+        if (zerosLeft < 0) [[unlikely]]
+            return run == VlcEntry::kNoCode ? kErrorInvalidRunBefore : kErrorInBitstream;
+        block[packedScan[zerosLeft - i]] = levels[i];
+    }
+    return kSuccessful;
 }
 
 class CavlcBlockReader {
 public:
-    CavlcBlockReader(BITSTREAM_READER& bits, CurrentMb& current)
-        : bits_(bits), mb_(current.mb), field_(current.mb.position.IsField()), counts_(current) {}
+    CavlcBlockReader(BitWindow& bits, CoefficientCounts& counts, Macroblock& mb)
+        : bits_(bits), counts_(counts), mb_(mb), field_(mb.position.IsField()) {}
 
     template <BlockCategory kCategory>
     [[gnu::always_inline]] int Read(int block) {
-        if constexpr (kCategory == kLuma8x8) return Read8x8(block);
-        const int token = ReadCoeffToken(kCategory == kChromaDc ? h264::kChromaDcCoeffTokenTable
-                                                                : CoeffTokenClass(kCategory == kLumaDc ? 0 : block));
-        if (token == 0) return 0;
-        if (kCategory != kLumaDc && kCategory != kChromaDc) counts_.Set(block, std::min(token >> 2, 16));
-        ClearLevels<16>(mb_.Levels(block));
-        return ReadCoefficients(bits_, token, MaxNumCoeff(kCategory), InverseScan(kCategory, field_), mb_.Levels(block));
+        if constexpr (kCategory == kLuma8x8) {
+            int total = 0;
+#pragma GCC unroll 1
+            for (int i = 0; i < 4; ++i) {
+                const int count =
+                    ReadBlock<kLuma4x4>(block + i, kInterleavedScans[field_][i].data(), mb_.Levels(block));
+                if (count < 0) return count;
+                total += count;
+            }
+            return total;
+        } else {
+            return ReadBlock<kCategory>(block, InverseScan(kCategory, field_), mb_.Levels(block));
+        }
     }
 
 private:
     int CoeffTokenClass(int block) const { return kTokenTableBySum[counts_.Left(block) + counts_.Above(block)]; }
 
-    [[gnu::always_inline]] int ReadCoeffToken(int table) {
-        const VlcEntry token = kCoeffTokens[table].Find(bits_.Peek64());
-        bits_.SkipBits(token.length);
-        return token.value;
+    template <BlockCategory kCategory>
+    [[gnu::always_inline]] int ReadBlock(int block, const uint8_t* scan, int16_t* levels) {
+        const int table =
+            kCategory == kChromaDc ? h264::kChromaDcCoeffTokenTable : CoeffTokenClass(kCategory == kLumaDc ? 0 : block);
+        bits_.Refill();
+        const int token = bits_.Read(kCoeffTokens[table]);
+        if (token == 0) return 0;
+        if (kCategory != kLumaDc && kCategory != kChromaDc) counts_.Set(block, token >> 2);
+        if (int error = ReadCoefficients<MaxNumCoeff(kCategory)>(bits_, token, scan, levels)) return error;
+        return 1;
     }
 
-    [[gnu::always_inline]] int Read8x8(int firstBlock) {
-        int16_t* levels = mb_.Levels(firstBlock);
-        ClearLevels<64>(levels);
-        int total = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int token = ReadCoeffToken(CoeffTokenClass(firstBlock + i));
-            if (token == 0) continue;
-            const int count = ReadCoefficients(bits_, token, 16, kInterleavedScans[field_][i].data(), levels);
-            if (count < 0) return count;
-            counts_.Set(firstBlock + i, count);
-            total += count;
-        }
-        return total;
-    }
-
-    BITSTREAM_READER& bits_;
+    BitWindow& bits_;
+    CoefficientCounts& counts_;
     Macroblock& mb_;
     bool field_;
-    CoefficientCounts counts_;
 };
 
 }  // namespace
 
 int CavlcReader::ReadResidual() {
-    CavlcBlockReader blocks(bits_, current_);
-    return ReadResidualBlocks(blocks, current_.mb);
+    BitWindow window(bits_);
+    CoefficientCounts counts(current_);
+    CavlcBlockReader blocks(window, counts, current_.mb);
+    const int result = ReadResidualBlocks(blocks, current_.mb);
+    window.Return(bits_);
+    return result;
 }
 
 }  // namespace decoder

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Decoder/macroblock/Macroblock.h"
 #include "Decoder/macroblock/Neighbours.h"
@@ -19,8 +21,9 @@ struct Partition {
     // Sets its entries of an array that holds the macroblock's blocks in raster order.
     template <typename T>
     void Fill(T* blocks, T value) const {
-        T row[kWidth];
-        std::fill_n(row, kWidth, value);
+        using Word = std::conditional_t<sizeof(T) == sizeof(uint32_t), uint32_t, uint16_t>;
+        Word row[kWidth];
+        std::fill_n(row, kWidth, std::bit_cast<Word>(value));
         for (int i = 0; i < kHeight; ++i) std::memcpy(blocks + RasterBlock(x, y + i), row, sizeof row);
     }
 };

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "Decoder/macroblock/CurrentMb.h"
-#include "Decoder/recon/IntraPrediction.h"
 
 namespace decoder {
 

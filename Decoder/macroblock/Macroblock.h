@@ -46,18 +46,14 @@ constexpr uint16_t RasterMask(uint32_t blocks) {
     return static_cast<uint16_t>((blocks & 0xC3C3) | (blocks & 0x0C0C) << 2 | (blocks & 0x3030) >> 2);
 }
 
-// The parts of coded_block_pattern.
-inline constexpr unsigned kCbpLuma = 0x0F;
-inline constexpr unsigned kCbpChromaDc = 0x10;
-inline constexpr unsigned kCbpChromaAc = 0x20;
-
 // QP of Y, Cb and Cr (8.5.8).
 constexpr std::array<uint8_t, 3> PlaneQps(int QPY, const std::array<int, 2>& chroma_qp_index_offset) {
     const auto chroma = [QPY](int offset) { return h264::kChromaQp[std::clamp(QPY + offset, 0, h264::kMaxQp)]; };
     return {static_cast<uint8_t>(QPY), chroma(chroma_qp_index_offset[0]), chroma(chroma_qp_index_offset[1])};
 }
 
-// Bit luma4x4BlkIdx: that block may predict from the samples on this side. An 8x8 block uses the bit of its first block.
+// Bit luma4x4BlkIdx: that block may predict from the samples on this side. An 8x8 block uses the bit of its first
+// block.
 struct IntraAvailability {
     uint16_t left;
     uint16_t top;
@@ -76,8 +72,8 @@ struct InterParameters {
     static constexpr int kEqualWeights = 32;
 
     Partitioning partitioning;
-    int8_t ref_idx[2][4];  // Per quadrant; negative where the list is not used.
-    const MotionVector (*mv)[kLumaBlocks];
+    const int8_t (*ref_idx)[4];              // By list and quadrant; negative where the list is not used.
+    const MotionVector (*mv)[kLumaBlocks];   // By list and raster position.
     std::array<int16_t, 4> implicit_weight;  // w1 per quadrant, with implicit weighting only.
 };
 
@@ -97,8 +93,8 @@ struct Macroblock {
     InterParameters inter;
     const uint8_t* pcm_samples;
 
-    // Bit per block that has levels; all other blocks of `coeffs` hold leftovers. An 8x8 block has the bits and the
-    // storage of its four 4x4 blocks.
+    // Bit per block that has levels. The other blocks of its 8x8 square are zero; the rest of `coeffs` holds leftovers.
+    // An 8x8 block has the bits and the storage of its four 4x4 blocks.
     uint32_t coeff_mask;
     alignas(16) int16_t coeffs[kCoefficientBlocks * 16];
 

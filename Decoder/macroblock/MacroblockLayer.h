@@ -3,22 +3,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <utility>
 
 #include "Decoder/macroblock/IntraModes.h"
 #include "Decoder/macroblock/MotionParser.h"
+#include "Decoder/recon/IntraPrediction.h"
 
 namespace decoder {
-
-// What a macroblock leaves to its neighbours unless its syntax says otherwise.
-inline constexpr DECODER_MB_CONTEXT kBlankContext = [] {
-    DECODER_MB_CONTEXT context{};
-    for (auto& list : context.ref_idx) std::ranges::fill(list, kRefUnused);
-    context.right_intra_modes.fill(kIntraNxNDcMode);
-    context.bottom_intra_modes.fill(kIntraNxNDcMode);
-    return context;
-}();
 
 // Fills `current.mb` and the current records. The position, the records' addresses and the neighbours are set before.
 template <typename Reader>
@@ -89,13 +80,15 @@ private:
     }
 
     void CompleteInter() {
-        std::memcpy(mb_.inter.ref_idx, current_.context->ref_idx, sizeof mb_.inter.ref_idx);
+        mb_.inter.ref_idx = current_.context->ref_idx;
         mb_.inter.mv = current_.motion->mv;
         if (slice_.reconstruction.weighting == Weighting::Implicit) ComputeImplicitWeights(current_);
     }
 
     int ParseInter(unsigned mb_type) {
-        SetKind(slice_.slice_type == SliceType::P ? kMbPInter : mb_type == kMbTypeBDirect16x16 ? kMbBDirect : kMbBInter);
+        SetKind(slice_.slice_type == SliceType::P ? kMbPInter
+                : mb_type == kMbTypeBDirect16x16  ? kMbBDirect
+                                                  : kMbBInter);
         mb_.mb_type = static_cast<uint8_t>(mb_type);
         if (int error = motion_.Parse()) return error;
         CompleteInter();

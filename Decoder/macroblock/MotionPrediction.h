@@ -2,14 +2,18 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "Decoder/macroblock/CurrentMb.h"
 
 namespace decoder {
 
-// Components wrap at 16 bits, which only a damaged stream can make them do.
-constexpr MotionVector MakeVector(int x, int y) { return {static_cast<int16_t>(x), static_cast<int16_t>(y)}; }
+// Components wrap at 16 bits, which only a damaged stream can make them do. They are joined in a register: stored one
+// by one, they would stall the load that moves the vector on.
+constexpr MotionVector MakeVector(int x, int y) {
+    return std::bit_cast<MotionVector>(static_cast<uint32_t>(y) << 16 | static_cast<uint16_t>(x));
+}
 constexpr MotionVector operator+(MotionVector a, MotionVector b) { return MakeVector(a.x + b.x, a.y + b.y); }
 constexpr MotionVector operator-(MotionVector a, MotionVector b) { return MakeVector(a.x - b.x, a.y - b.y); }
 
@@ -89,8 +93,8 @@ template <int kWidth, int kHeight>
     const int ref_idx = current.context->ref_idx[list][QuadrantAt(partition.x, partition.y)];
     const MotionCandidates candidates(current, list, partition);
     if constexpr (kWidth * kHeight == 8) {
-        const BlockMotion preferred =
-            kWidth == 4 ? (partition.y == 0 ? candidates.b : candidates.a) : (partition.x == 0 ? candidates.a : candidates.c);
+        const BlockMotion preferred = kWidth == 4 ? (partition.y == 0 ? candidates.b : candidates.a)
+                                                  : (partition.x == 0 ? candidates.a : candidates.c);
         if (preferred.ref_idx == ref_idx) return preferred.mv;
     }
     return PredictMotionVectorMedian(candidates, ref_idx);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "Decoder/recon/IntraPrediction.h"
-
 namespace decoder {
 namespace {
 

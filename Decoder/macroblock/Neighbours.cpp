@@ -1,9 +1,5 @@
 #include "Decoder/macroblock/Neighbours.h"
 
-#include <algorithm>
-
-#include "Decoder/macroblock/Macroblock.h"
-
 namespace decoder {
 namespace {
 
@@ -40,20 +36,7 @@ NeighbourMb MbHolding(int pairLine, const std::array<NeighbourMb, 2>& pair) {
     return pair[RowInPair(pairLine, pair[0]->mb_field_decoding_flag).bottom_mb];
 }
 
-constexpr DECODER_MB_CONTEXT MakeUnavailableContext() {
-    DECODER_MB_CONTEXT context{};
-    std::ranges::fill(context.total_coeff, kTotalCoeffUnavailable);
-    for (auto& list : context.ref_idx) std::ranges::fill(list, kRefUnavailable);
-    context.mb_kind = kMbUnavailable;
-    context.coded_block_pattern = kCbpLuma;
-    context.right_intra_modes.fill(kIntraModeUnavailable);
-    context.bottom_intra_modes.fill(kIntraModeUnavailable);
-    return context;
-}
-
 }  // namespace
-
-constinit const DECODER_MB_CONTEXT NeighbourFinder::kUnavailableContext = MakeUnavailableContext();
 
 NeighbourFinder::NeighbourFinder(const SliceParameters& slice, std::span<DECODER_MB_CONTEXT> neighbour_buffer)
     : contexts_(neighbour_buffer.data()),

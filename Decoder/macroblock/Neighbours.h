@@ -1,7 +1,6 @@
 // The macroblocks around the current one (H.264 6.4.11, 6.4.12).
 //
-// A neighbour that is not available is a stand-in record whose values make the context rules come out right, so most
-// readers need no test for it.
+// A neighbour that is not available has stand-in records, so most readers need no test for it.
 #pragma once
 
 #include <array>
@@ -11,11 +10,6 @@
 #include "Decoder/macroblock/SliceParameters.h"
 
 namespace decoder {
-
-inline constexpr int8_t kRefUnused = -1;
-inline constexpr int8_t kRefUnavailable = -2;
-inline constexpr int8_t kIntraModeUnavailable = -1;
-inline constexpr uint8_t kTotalCoeffUnavailable = 64;
 
 struct NeighbourMb {
     const DECODER_MB_CONTEXT* context;
@@ -93,7 +87,6 @@ public:
 private:
     static constexpr LeftGeometry kPlainGeometry = {{{{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
                                                     {{{0, 3}, {0, 0}, {0, 1}, {0, 2}}}};
-    static const DECODER_MB_CONTEXT kUnavailableContext;
     static constexpr NeighbourMb kUnavailable = {&kUnavailableContext, &kIntraMotion};
 
     NeighbourMb At(int x, int y) const { return {Context(x, y), Motion(x, y)}; }

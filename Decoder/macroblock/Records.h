@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -28,6 +29,11 @@ inline constexpr unsigned kIntraNxNKinds = kMbIntra4x4 | kMbIntra8x8;
 inline constexpr unsigned kIntraKinds = kIntraNxNKinds | kMbIntra16x16 | kMbPcm;
 inline constexpr unsigned kCodedKinds = kIntraKinds | kMbPInter | kMbBInter | kMbBDirect;
 
+// The parts of coded_block_pattern.
+inline constexpr unsigned kCbpLuma = 0x0F;
+inline constexpr unsigned kCbpChromaDc = 0x10;
+inline constexpr unsigned kCbpChromaAc = 0x20;
+
 // The areas of a macroblock within which motion is known to be uniform.
 enum class Partitioning : uint8_t { Whole, Rows16x8, Columns8x16, Quadrants, Blocks4x4 };
 
@@ -36,7 +42,9 @@ struct alignas(4) MotionVector {
     int16_t x;
     int16_t y;
 
-    friend bool operator==(MotionVector, MotionVector) = default;
+    friend bool operator==(MotionVector a, MotionVector b) {
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    }
 };
 
 inline constexpr int32_t NoRefPicId = std::numeric_limits<int32_t>::min();
@@ -50,8 +58,7 @@ struct DECODER_MB_MOTION_STRUCTURE {
 };
 static_assert(sizeof(DECODER_MB_MOTION_STRUCTURE) == 168);
 
-inline constexpr DECODER_MB_MOTION_STRUCTURE kIntraMotion = {
-    0, 0, {}, {{NoRefPicId, NoRefPicId, NoRefPicId, NoRefPicId}, {NoRefPicId, NoRefPicId, NoRefPicId, NoRefPicId}}};
+extern const DECODER_MB_MOTION_STRUCTURE kIntraMotion;
 
 // disable_deblocking_filter_idc.
 enum class DeblockMode : uint8_t { AllEdges = 0, Off = 1, WithinSlice = 2 };
@@ -74,6 +81,7 @@ struct alignas(16) DeblockRecord {
     Partitioning partitioning = Partitioning::Whole;
     bool transform_size_8x8_flag = false;
     bool mb_field_decoding_flag = false;
+    uint8_t padding = 0;  // Lets a record be copied in one move.
 };
 
 // Magnitudes of a vector difference, saturated well above the largest threshold of 9.3.3.1.1.7.
@@ -97,8 +105,19 @@ struct alignas(16) DECODER_MB_CONTEXT {
     bool mb_field_decoding_flag;
     std::array<int8_t, 4> right_intra_modes;  // Of the last column and the last row of blocks.
     std::array<int8_t, 4> bottom_intra_modes;
-    MvdMagnitude mvd[2][16];      // CABAC only.
+    MvdMagnitude mvd[2][16];  // CABAC only.
 };
+
+inline constexpr int8_t kRefUnused = -1;
+inline constexpr int8_t kRefUnavailable = -2;
+inline constexpr int8_t kIntraModeUnavailable = -1;
+inline constexpr uint8_t kTotalCoeffUnavailable = 64;
+inline constexpr int8_t kIntraNxNDcMode = 2;
+
+// What a macroblock leaves to its neighbours unless its syntax says otherwise.
+extern const DECODER_MB_CONTEXT kBlankContext;
+// Stands in for a macroblock that is not available, with values that make the context rules come out right.
+extern const DECODER_MB_CONTEXT kUnavailableContext;
 
 // A slice keeps two rows of macroblock pairs.
 inline constexpr int kNeighbourRows = 4;

@@ -27,9 +27,10 @@ constexpr const uint8_t* InverseScan(BlockCategory category, bool field) {
     return (field ? h264::kFieldScan4x4 : h264::kZigzagScan4x4).data() + 16 - MaxNumCoeff(category);
 }
 
-// In pieces, because for a whole 8x8 block GCC picks a string instruction that is slow to start.
+// Unrolled, or GCC would pick a string instruction that is slow to start.
 template <int kCount>
 void ClearLevels(int16_t* levels) {
+#pragma GCC unroll 16
     for (int i = 0; i < kCount; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(levels + i), _mm_setzero_si128());
 }
 
@@ -94,7 +95,8 @@ private:
     uint8_t* stored_;
 };
 
-// `blocks.Read<category>(block)` reads one block into the macroblock and returns how many levels it has, or an error.
+// `blocks.Read<category>(block)` reads one block into the macroblock and returns an error, 0 if it has no levels, or
+// more.
 template <BlockCategory kCategory, typename BlockReader>
 [[gnu::always_inline]] inline int ReadBlocks(BlockReader& blocks, Macroblock& mb, int first, int count) {
     constexpr unsigned kBlockBits = kCategory == kLuma8x8 ? 0xF : 0x1;
@@ -113,6 +115,7 @@ template <BlockCategory kCategory, typename BlockReader>
 [[gnu::always_inline]] inline int ReadLumaQuadrants(BlockReader& blocks, Macroblock& mb) {
     for (unsigned coded = mb.coded_block_pattern & kCbpLuma; coded != 0; coded &= coded - 1) {
         const int first = 4 * __builtin_ctz(coded);
+        ClearLevels<64>(mb.Levels(first));
         if (int error = ReadBlocks<kCategory>(blocks, mb, first, kCategory == kLuma8x8 ? 1 : 4)) return error;
     }
     return kSuccessful;
@@ -122,6 +125,7 @@ template <typename BlockReader>
 [[gnu::always_inline]] inline int ReadLumaResidual(BlockReader& blocks, Macroblock& mb) {
     if (mb.transform_size_8x8_flag) return ReadLumaQuadrants<kLuma8x8>(blocks, mb);
     if (mb.mb_kind != kMbIntra16x16) return ReadLumaQuadrants<kLuma4x4>(blocks, mb);
+    ClearLevels<16>(mb.Levels(kLumaDcBlock));
     if (int error = ReadBlocks<kLumaDc>(blocks, mb, kLumaDcBlock, 1)) return error;
     return ReadLumaQuadrants<kLumaAc>(blocks, mb);
 }
@@ -130,8 +134,10 @@ template <typename BlockReader>
 [[gnu::always_inline]] inline int ReadResidualBlocks(BlockReader& blocks, Macroblock& mb) {
     if (int error = ReadLumaResidual(blocks, mb)) return error;
     if (mb.coded_block_pattern < kCbpChromaDc) return kSuccessful;
+    ClearLevels<2 * 16>(mb.Levels(kFirstChromaDcBlock));
     if (int error = ReadBlocks<kChromaDc>(blocks, mb, kFirstChromaDcBlock, 2)) return error;
     if (mb.coded_block_pattern < kCbpChromaAc) return kSuccessful;
+    ClearLevels<8 * 16>(mb.Levels(kFirstChromaAcBlock));
     return ReadBlocks<kChromaAc>(blocks, mb, kFirstChromaAcBlock, 8);
 }
 

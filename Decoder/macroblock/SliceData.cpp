@@ -7,6 +7,7 @@
 #include "Decoder/macroblock/CavlcReader.h"
 #include "Decoder/macroblock/MacroblockLayer.h"
 #include "Decoder/macroblock/NativeExport.h"
+#include "Decoder/recon/Prefetcher.h"
 #include "Decoder/recon/Reconstructor.h"
 
 namespace decoder {
@@ -25,6 +26,7 @@ public:
           reader_(bits, current_),
           layer_(reader_, current_),
           reconstructor_(slice.picture, slice.reconstruction),
+          prefetcher_(slice),
           exporter_(slice, finder_) {}
 
     SliceResult Run() {
@@ -86,6 +88,7 @@ private:
     int DecodeMacroblock(const MbPosition& position, bool skipped) {
         DeblockRecord& record = picture_.deblock_records[position.mb_y * picture_.PicWidthInMbs + position.mb_x];
         if (!Claim(record)) return kErrorInBitstream;
+        prefetcher_.Advance(position.mb_x, position.mb_y);
         current_.mb.position = position;
         current_.context = finder_.Context(position.mb_x, position.mb_y);
         current_.motion = finder_.Motion(position.mb_x, position.mb_y);
@@ -133,6 +136,7 @@ private:
     Reader reader_;
     MacroblockLayer<Reader> layer_;
     Reconstructor reconstructor_;
+    Prefetcher prefetcher_;
     NativeExporter exporter_;
     int mbsDecoded_ = 0;
 };
@@ -140,7 +144,8 @@ private:
 }  // namespace
 
 void MarkMacroblocksUndecoded(const CodedPicture& picture) {
-    std::fill_n(picture.deblock_records, picture.MbCount(), DeblockRecord{});
+    static constexpr DeblockRecord kUndecoded;
+    for (int i = 0, count = picture.MbCount(); i < count; ++i) picture.deblock_records[i] = kUndecoded;
     if (picture.native_records) MarkNativeRecordsUndecoded(picture);
 }
 

@@ -1,5 +1,7 @@
-// Decodes a variable-length code with one look-up. The codes of CAVLC are long only by their leading zeros, so a table
-// is indexed by the number of those and by the few bits that follow the first one.
+// Decodes a variable-length code by table look-up.
+//
+// The frequent codes are found by their first byte. The others are long only by their leading zeros, and are found by
+// the number of those and the few bits behind the first one.
 #pragma once
 
 #include <array>
@@ -17,38 +19,44 @@ struct VlcEntry {
     uint8_t value;
 };
 
-// Every code either is all zeros or has fewer than `kMaxZeros` leading zeros and at most `kTailBits` behind its first one.
-template <int kMaxZeros, int kTailBits>
+// For codes of up to 16 bits. One of more than 8 has at most three bits behind its first one.
 class VlcTable {
 public:
-    constexpr VlcTable() { Fill(0, kSize, {0, VlcEntry::kNoCode}); }
+    constexpr VlcTable() {
+        byFirstByte_.fill({0, VlcEntry::kNoCode});
+        byZeros_.fill({0, VlcEntry::kNoCode});
+    }
 
     // A code of no bits matches everything.
     constexpr void Add(const h264::VlcCode& code, int value) {
         const VlcEntry entry{code.length, static_cast<uint8_t>(value)};
-        const int significant = static_cast<int>(std::bit_width(unsigned{code.bits}));
-        const int zeros = code.length - significant;
-        if (significant == 0) return Fill(zeros << kTailBits, kSize, entry);
-        const int freeBits = kTailBits - (significant - 1);
-        const int first = zeros << kTailBits | (code.bits << freeBits & kTailMask);
-        Fill(first, first + (1 << freeBits), entry);
+        if (code.length <= 8) return Fill(byFirstByte_, code.bits, 8 - code.length, entry);
+        const int tailBits = static_cast<int>(std::bit_width(unsigned{code.bits})) - 1;
+        const int zeros = code.length - tailBits - 1;
+        Fill(byZeros_, zeros << tailBits | (code.bits ^ 1 << tailBits), kTailBits - tailBits, entry);
     }
 
     // `bits` holds the stream from its top bit down.
-    VlcEntry Find(uint64_t bits) const {
+    [[gnu::always_inline]] VlcEntry Find(uint64_t bits) const {
+        const VlcEntry entry = byFirstByte_[bits >> 56];
+        if (entry.value != VlcEntry::kNoCode) [[likely]]
+            return entry;
         const int zeros = std::countl_zero(bits | uint64_t{1} << (63 - kMaxZeros));
-        return entries_[zeros << kTailBits | (bits << zeros >> (63 - kTailBits) & kTailMask)];
+        return byZeros_[zeros << kTailBits | bits << zeros << 1 >> (64 - kTailBits)];
     }
 
 private:
-    static constexpr int kTailMask = (1 << kTailBits) - 1;
-    static constexpr int kSize = (kMaxZeros + 1) << kTailBits;
+    static constexpr int kMaxZeros = 15;  // No code has as many.
+    static constexpr int kTailBits = 3;
 
-    constexpr void Fill(int first, int end, VlcEntry entry) {
-        for (int index = first; index < end; ++index) entries_[index] = entry;
+    // Sets the entries whose index is `prefix` followed by any `freeBits` bits.
+    template <typename Entries>
+    static constexpr void Fill(Entries& entries, int prefix, int freeBits, VlcEntry entry) {
+        for (int index = prefix << freeBits; index < (prefix + 1) << freeBits; ++index) entries[index] = entry;
     }
 
-    std::array<VlcEntry, kSize> entries_{};
+    std::array<VlcEntry, 256> byFirstByte_{};
+    std::array<VlcEntry, (kMaxZeros + 1) << kTailBits> byZeros_{};
 };
 
 }  // namespace decoder

@@ -21,7 +21,6 @@ enum IntraNeighbour : unsigned {
 inline constexpr int kIntraNxNModes = 9;
 inline constexpr int kIntra16x16Modes = 4;
 inline constexpr int kIntraChromaModes = 4;
-inline constexpr int kIntraNxNDcMode = 2;
 
 void IntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 void IntraPredict8x8(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);

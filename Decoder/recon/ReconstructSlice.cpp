@@ -32,6 +32,7 @@ class NativeImporter {
 public:
     NativeImporter(const CodedPicture& picture, const ReconstructionParameters& parameters)
         : picture_(picture), parameters_(parameters) {
+        mb_.inter.ref_idx = refIdx_;
         mb_.inter.mv = mv_;
         mb_.pcm_samples = pcm_.data();
     }
@@ -61,7 +62,8 @@ public:
 
 private:
     int ImportPcm(const DECODER_MB_STRUCTURE& record) {
-        for (int i = 0; i < PcmBytes(true); ++i) pcm_[i] = static_cast<uint8_t>(record.coeffs[NativePcmBlock(i)][i % 16]);
+        for (int i = 0; i < PcmBytes(true); ++i)
+            pcm_[i] = static_cast<uint8_t>(record.coeffs[NativePcmBlock(i)][i % 16]);
         return kSuccessful;
     }
 
@@ -84,14 +86,15 @@ private:
         InterParameters& inter = mb_.inter;
         const ReferenceLists& lists = parameters_.references[mb_.position.structure];
         for (int quadrant = 0; quadrant < 4; ++quadrant) {
-            const int refIdxL0 = inter.ref_idx[0][quadrant] = record.ref_idx[0][4 * quadrant];
-            const int refIdxL1 = inter.ref_idx[1][quadrant] = record.ref_idx[1][4 * quadrant];
+            const int refIdxL0 = refIdx_[0][quadrant] = record.ref_idx[0][4 * quadrant];
+            const int refIdxL1 = refIdx_[1][quadrant] = record.ref_idx[1][4 * quadrant];
             if ((refIdxL0 < 0 && refIdxL1 < 0) || refIdxL0 >= lists.count[0] || refIdxL1 >= lists.count[1])
                 return kErrorInBitstream;
             inter.implicit_weight[quadrant] = std::clamp<int16_t>(record.implicit_weight[4 * quadrant], -64, 128);
         }
         for (int list = 0; list < 2; ++list)
-            for (int block = 0; block < kLumaBlocks; ++block) mv_[list][kBlkIdxToRaster[block]] = record.mv[list][block];
+            for (int block = 0; block < kLumaBlocks; ++block)
+                mv_[list][kBlkIdxToRaster[block]] = record.mv[list][block];
         inter.partitioning = Partitioning::Blocks4x4;
         mb_.mb_type = std::min<uint8_t>(record.mb_type, kMbTypeB8x8);
         ImportLevels(record, record.transform_size_8x8_flag != 0);
@@ -106,12 +109,13 @@ private:
         if (mb_.coded_block_pattern >= kCbpChromaDc) mb_.coeff_mask |= kChromaDcBlocks;
         if (mb_.mb_kind == kMbIntra16x16) mb_.coeff_mask |= BlockBits(kLumaDcBlock);
         for (int block = 0; block < kCoefficientBlocks; ++block)
-            if (mb_.HasLevels(block)) std::ranges::copy(record.coeffs[block], mb_.Levels(block));
+            for (int i = 0; i < 16; ++i) mb_.Levels(block)[i] = mb_.HasLevels(block) ? record.coeffs[block][i] : 0;
     }
 
     const CodedPicture& picture_;
     const ReconstructionParameters& parameters_;
     Macroblock mb_{};
+    int8_t refIdx_[2][4]{};
     MotionVector mv_[2][kLumaBlocks]{};
     std::array<uint8_t, PcmBytes(true)> pcm_{};
 };

@@ -35,9 +35,19 @@ public:
     }
 
     void AddInterLuma() const {
-        unsigned blocks = mb_.coeff_mask & (mb_.transform_size_8x8_flag ? 0x1111 : 0xFFFF);
-        if (blocks == 0) return;
-        for (const auto add = LumaBlockAdder(); blocks != 0; blocks &= blocks - 1) add(std::countr_zero(blocks));
+        constexpr unsigned kFirstBlocks = BlockBits(0, 4, 8, 12);
+        const unsigned pairs = mb_.coeff_mask | mb_.coeff_mask >> 1;
+        unsigned squares = (pairs | pairs >> 2) & kFirstBlocks;
+        if (mb_.transform_size_8x8_flag) {
+            for (const auto add = LumaBlockAdder(); squares != 0; squares &= squares - 1)
+                add(std::countr_zero(squares));
+            return;
+        }
+        for (const Dequantiser levels = Dequantiser4x4(0); squares != 0; squares &= squares - 1) {
+            const int first = std::countr_zero(squares);
+            kernels_.DequantIdctSquareAdd(LumaBlock(first), samples_.luma_stride, mb_.Levels(first), levels.scale,
+                                          levels.qpDiv6, nullptr);
+        }
     }
 
     void AddIntra16x16Luma() const {
@@ -59,7 +69,7 @@ public:
             int16_t dc[4] = {};
             if (mb_.HasLevels(dcBlock))
                 InverseChromaDC(dc, mb_.Levels(dcBlock), levels.scale[0], levels.qpDiv6);
-            else if (CodedBlocksOfSquare(ChromaAcBlock(component)) == 0)
+            else if (!SquareHasLevels(ChromaAcBlock(component)))
                 continue;
             AddSquare(component == 0 ? samples_.cb : samples_.cr, samples_.chroma_stride, ChromaAcBlock(component), dc,
                       levels);
@@ -74,20 +84,14 @@ private:
         return {scaling_.LevelScale8x8[mb_.IsIntra() ? 0 : 1][mb_.qp[0] % 6], mb_.qp[0] / 6};
     }
 
-    unsigned CodedBlocksOfSquare(int firstBlock) const { return mb_.coeff_mask >> firstBlock & 0xF; }
+    bool SquareHasLevels(int firstBlock) const { return (mb_.coeff_mask >> firstBlock & 0xF) != 0; }
 
-    // Four blocks whose DCs came from a DC transform. Those that have nothing else are added in one go.
+    // Four blocks whose DCs came from a DC transform.
     void AddSquare(uint8_t* square, ptrdiff_t stride, int firstBlock, const int16_t* dc, Dequantiser levels) const {
-        int16_t flat[4];
-        std::memcpy(flat, dc, sizeof flat);
-        const unsigned coded = CodedBlocksOfSquare(firstBlock);
-        for (unsigned blocks = coded; blocks != 0; blocks &= blocks - 1) {
-            const int i = std::countr_zero(blocks);
-            kernels_.DequantIdct4x4AddA(square + 4 * (i / 2 * stride + i % 2), stride, mb_.Levels(firstBlock + i),
-                                        levels.scale, levels.qpDiv6, dc[i]);
-            flat[i] = 0;
-        }
-        if (coded != 0xF) kernels_.AddDC8x8(square, stride, flat);
+        if (SquareHasLevels(firstBlock))
+            kernels_.DequantIdctSquareAdd(square, stride, mb_.Levels(firstBlock), levels.scale, levels.qpDiv6, dc);
+        else
+            kernels_.AddDC8x8(square, stride, dc);
     }
 
     const ResidualKernels& kernels_;

@@ -36,6 +36,9 @@ public:
     // `count` is 0..32.
     uint32_t PeekBits(int count) const { return static_cast<uint32_t>(Peek64() >> 1 >> (63 - count)); }
 
+    // Bits consumed so far.
+    size_t Position() const { return position_; }
+
     void SkipBits(size_t count) { position_ += count; }
 
     // u(n); `count` is 0..32.

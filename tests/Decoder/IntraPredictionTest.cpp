@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "Decoder/macroblock/Records.h"
 #include "Decoder/recon/IntraPrediction.h"
 
 namespace decoder {

@@ -1,0 +1,57 @@
+#include "Decoder/recon/Prefetcher.h"
+
+#include "Decoder/macroblock/MbPosition.h"
+
+namespace decoder {
+namespace {
+
+constexpr int kCacheLine = 64;
+constexpr int kLumaMbsPerLine = kCacheLine / kMbSize;
+constexpr int kChromaMbsPerLine = kCacheLine / kChromaMbSize;
+
+// Pictures up to this size are served well enough by the cache.
+constexpr int kSmallPictureMbs = 600;
+
+// Into the second level: the first is too small to hold two rows of macroblocks.
+void Fetch(const void* address) { __builtin_prefetch(address, 0, 2); }
+
+}  // namespace
+
+Prefetcher::Prefetcher(const SliceParameters& slice)
+    : width_(slice.picture.PicWidthInMbs),
+      lumaStride_(MbPosition(slice.picture, 0, 0, false).Stride(slice.picture.LumaWidth())),
+      motion_{slice.picture.Motion(), slice.picture.Motion()} {
+    const CodedPicture& picture = slice.picture;
+    if (picture.native_records || !picture.has_chroma || picture.MbCount() <= kSmallPictureMbs) return;
+    rowsServed_ = picture.PicHeightInMbs() - kRowsAhead;
+
+    const SampleArea own = MacroblockSamples(picture, MbPosition(picture, 0, 0, false));
+    pictures_[pictureCount_++] = {own.luma, own.cb, own.cr};
+    const ReferenceLists& lists = slice.reconstruction.references[picture.structure];
+    if (slice.slice_type != SliceType::I) pictures_[pictureCount_++] = lists.entries[0][0].planes;
+    if (slice.slice_type == SliceType::B) {
+        pictures_[pictureCount_++] = lists.entries[1][0].planes;
+        const bool secondHalf = picture.IsField() && slice.colocated.entry_is_bottom_field;
+        motion_[1] = slice.colocated.frame_motion + (secondHalf ? picture.MbCount() : 0);
+    }
+}
+
+// The macroblocks that lie side by side in a cache line share its rows out among themselves.
+void Prefetcher::FetchShare(int mb_x, int mb_y) const {
+    constexpr int kLumaRows = kMbSize / kLumaMbsPerLine;
+    const int lumaTurn = static_cast<unsigned>(mb_x) % kLumaMbsPerLine;
+    const int chromaTurn = static_cast<unsigned>(mb_x) % kChromaMbsPerLine;
+    const ptrdiff_t luma = (kMbSize * mb_y + kLumaRows * lumaTurn) * lumaStride_ + kMbSize * mb_x;
+    const ptrdiff_t chroma = (kChromaMbSize * mb_y + chromaTurn) * (lumaStride_ >> 1) + kChromaMbSize * mb_x;
+    for (int i = 0; i < pictureCount_; ++i) {
+        for (int row = 0; row < kLumaRows; ++row) Fetch(pictures_[i][0] + luma + row * lumaStride_);
+        Fetch(pictures_[i][1] + chroma);
+        Fetch(pictures_[i][2] + chroma);
+    }
+    for (const DECODER_MB_MOTION_STRUCTURE* records : motion_) {
+        const auto* record = reinterpret_cast<const uint8_t*>(records + mb_y * width_ + mb_x);
+        for (size_t offset = 0; offset < sizeof *records; offset += kCacheLine) Fetch(record + offset);
+    }
+}
+
+}  // namespace decoder

@@ -1,0 +1,38 @@
+// Asks for the memory that the macroblock rows below will need, a share of it with each macroblock.
+//
+// Large pictures do not stay in the cache from one to the next, and the many short rows of a block defeat the
+// processor's own prefetching. Vectors are mostly short, so a sweep through the likeliest references catches most
+// misses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "Decoder/macroblock/SliceParameters.h"
+
+namespace decoder {
+
+class Prefetcher {
+public:
+    explicit Prefetcher(const SliceParameters& slice);
+
+    void Advance(int mb_x, int mb_y) const {
+        if (mb_y < rowsServed_) FetchShare(mb_x, mb_y + kRowsAhead);
+    }
+
+private:
+    static constexpr int kRowsAhead = 2;
+    static constexpr int kMaxPictures = 3;
+
+    void FetchShare(int mb_x, int mb_y) const;
+
+    int rowsServed_ = 0;
+    int width_;
+    ptrdiff_t lumaStride_;
+    // The picture being decoded and the first of each list.
+    int pictureCount_ = 0;
+    std::array<std::array<const uint8_t*, 3>, kMaxPictures> pictures_{};
+    std::array<const DECODER_MB_MOTION_STRUCTURE*, 2> motion_;  // Its own and the co-located.
+};
+
+}  // namespace decoder
