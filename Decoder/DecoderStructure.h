@@ -31,7 +31,8 @@ struct StreamState {
     uint32_t output_option = 0;
     PictureNumberHistory history;
     bool frame_start = false;
-    bool frame_damaged = false;  // The current frame lacks macroblocks.
+    bool parameter_set_seen = false;  // A sequence parameter set has come since the last slice.
+    bool frame_damaged = false;       // The current frame lacks macroblocks.
     OutputPacing pacing;
     CallerReferencePolicy caller_references;
     OutputStack output_stack;

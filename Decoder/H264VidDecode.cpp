@@ -60,7 +60,9 @@ int DecodeUnit(H264_DECODER_STRUCTURE& decoder, const NalUnit& unit, const Frame
     DECODER_SLICE_CONTEXT& slice = decoder.threads.ClaimSliceContext();
     slice.bits = slice.nalu_packet.convertEBSPtoRBSP(unit.payload, decoder.allocator);
     switch (type) {
-        case NalUnitType::Sps: return decoder.parameter_sets.ReadSeqParameterSet(slice.bits);
+        case NalUnitType::Sps:
+            decoder.parameter_set_seen = true;
+            return decoder.parameter_sets.ReadSeqParameterSet(slice.bits);
         case NalUnitType::Pps: return decoder.parameter_sets.ReadPicParameterSet(slice.bits);
         default: return DecodeSlice(decoder, unit, slice, frameMode);
     }

@@ -1,6 +1,7 @@
 #include "Decoder/Slice.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Decoder/Picture.h"
 #include "Decoder/dpb/RefPicLists.h"
@@ -21,10 +22,17 @@ int PrepareSliceGroups(const Allocator& allocator, const SliceHeader& header, DE
                               slice.slice_group_map.span());
 }
 
+// After a loss or a splice, two IDR pictures in a row can have equal headers; the second is then known by the sequence
+// parameter set that precedes it.
+bool StartsNewPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header) {
+    const bool followsSps = std::exchange(decoder.parameter_set_seen, false);
+    return decoder.frame_start || !decoder.current_picture || decoder.current_picture->key != header.key ||
+           (followsSps && header.key.IdrPicFlag && header.first_mb_in_slice == 0);
+}
+
 // Makes the slice's picture the current one, and checks that it has room for the slice.
 int JoinPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, bool frameMode) {
-    if (decoder.frame_start || !decoder.current_picture || decoder.current_picture->key != header.key)
-        return BeginPicture(decoder, header, frameMode);
+    if (StartsNewPicture(decoder, header)) return BeginPicture(decoder, header, frameMode);
 
     const DECODER_PICTURE_CONTEXT& picture = *decoder.current_picture;
     if (picture.complete || picture.slice_count == picture.coded.MbCount() ||

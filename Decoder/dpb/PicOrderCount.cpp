@@ -1,7 +1,5 @@
 #include "Decoder/dpb/PicOrderCount.h"
 
-#include <numeric>
-
 namespace decoder {
 namespace {
 
@@ -13,8 +11,9 @@ OrderCounts ToOrderCounts(MbStructure structure, uint32_t top, uint32_t bottom) 
 }
 
 uint32_t SumOfOffsets(const PicOrderCoding& coding, uint32_t count) {
-    return std::accumulate(coding.offset_for_ref_frame.begin(), coding.offset_for_ref_frame.begin() + count,
-                           uint32_t{0});
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < count; ++i) sum += coding.offset_for_ref_frame[i];
+    return sum;
 }
 
 // Type 1 (8.2.1.2).

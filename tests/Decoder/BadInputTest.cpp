@@ -103,6 +103,10 @@ TEST(BadInput, OverlappingSlicesKeepWhatCameFirst) {
     EXPECT_FALSE(support::DecodeStream(stream, {.threading = true}).errors.empty());
 }
 
+TEST(BadInput, SplicedStreamsMayBeginWithEqualHeaders) {
+    EXPECT_EQ(Describe(support::DecodeStream(Stream({}, {}, {Idr(10)}) + Stream({}, {}, {Idr(20)}))), "10 20");
+}
+
 class Mutator {
 public:
     // Flips bits, mostly in headers, and cuts, drops and repeats units. The first unit creates the decoder, and stays.
