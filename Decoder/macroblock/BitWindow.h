@@ -37,7 +37,7 @@ public:
     }
 
     [[gnu::always_inline]] int Read(const VlcTable& table) {
-        const VlcEntry entry = table.Find(bits_);
+        const VlcEntry& entry = table.Find(bits_);
         Skip(entry.length);
         return entry.value;
     }

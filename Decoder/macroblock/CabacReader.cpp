@@ -71,7 +71,8 @@ struct CabacReader::IntraTypeContexts {
     }
 };
 
-CabacReader::CabacReader(BITSTREAM_READER bits, CurrentMb& current) : engine_(InitCabacDecoder(bits)), current_(current) {
+CabacReader::CabacReader(BITSTREAM_READER bits, CurrentMb& current)
+    : engine_(InitCabacDecoder(bits)), current_(current) {
     const SliceParameters& slice = current.slice;
     if (slice.slice_type == SliceType::I)
         InitCabacContextsI(contexts_, slice.SliceQPY);
@@ -104,16 +105,16 @@ int CabacReader::CountNeighbours(Condition condition) const {
     return (condition(current_.neighbours.Left()) ? 1 : 0) + (condition(current_.neighbours.above) ? 1 : 0);
 }
 
-bool CabacReader::ReadSkip() {
+bool CabacReader::DecodeMbSkipFlag() {
     const int offset = current_.slice.slice_type == SliceType::B ? kCtxSkipB : kCtxSkipP;
     return Bin(offset + CountNeighbours([](NeighbourMb mb) { return mb->mb_kind & kCodedKinds; }));
 }
 
-bool CabacReader::ReadFieldFlag(NeighbourMb leftPair, NeighbourMb upperPair) {
+bool CabacReader::DecodeMbFieldFlag(NeighbourMb leftPair, NeighbourMb upperPair) {
     return Bin(kCtxFieldFlag + leftPair->mb_field_decoding_flag + upperPair->mb_field_decoding_flag);
 }
 
-unsigned CabacReader::ReadMbType() {
+unsigned CabacReader::DecodeMbType() {
     if (current_.slice.slice_type == SliceType::P) return DecodeMbTypeP();
     if (current_.slice.slice_type == SliceType::B) return DecodeMbTypeB();
     const int increment = CountNeighbours([](NeighbourMb mb) { return mb->mb_kind & ~kIntraNxNKinds; });
@@ -154,7 +155,7 @@ unsigned CabacReader::DecodeMbTypeB() {
     }
 }
 
-unsigned CabacReader::ReadSubMbType() {
+unsigned CabacReader::DecodeSubMbType() {
     return current_.slice.slice_type == SliceType::B ? DecodeSubMbTypeB() : DecodeSubMbTypeP();
 }
 
@@ -174,31 +175,31 @@ unsigned CabacReader::DecodeSubMbTypeB() {
     return 11 + Bin(kCtxLaterBins);
 }
 
-bool CabacReader::ReadTransformSize8x8Flag() {
+bool CabacReader::DecodeTransformSize8x8Flag() {
     return Bin(kCtxTransformSize + CountNeighbours([](NeighbourMb mb) { return mb->transform_size_8x8_flag; }));
 }
 
-int CabacReader::ReadMbQpDelta() {
+int CabacReader::DecodeMbQpDelta() {
     if (!Bin(kCtxMbQpDelta + (current_.prev_mb_qp_delta != 0 ? 1 : 0))) return 0;
     const int code = 1 + static_cast<int>(DecodeUnaryTwoContexts(kCtxMbQpDelta + 2));
     return code % 2 == 1 ? (code + 1) / 2 : -code / 2;
 }
 
-unsigned CabacReader::ReadIntraChromaPredMode() {
+unsigned CabacReader::DecodeIntraChromaPredMode() {
     const int increment = CountNeighbours([](NeighbourMb mb) { return mb->intra_chroma_pred_mode != 0; });
     if (!Bin(kCtxIntraChromaPredMode + increment)) return 0;
     if (!Bin(kCtxIntraChromaPredMode + 3)) return 1;
     return 2 + Bin(kCtxIntraChromaPredMode + 3);
 }
 
-int CabacReader::ReadIntraPredMode(int predicted) {
+int CabacReader::DecodeIntraNxNPredMode(int predicted) {
     if (Bin(kCtxPrevIntraPredMode)) return predicted;
     int remaining = 0;
     for (int bit = 0; bit < 3; ++bit) remaining |= static_cast<int>(Bin(kCtxRemIntraPredMode)) << bit;
     return remaining + (remaining >= predicted ? 1 : 0);
 }
 
-unsigned CabacReader::ReadRefIdx(int list, int x, int y) {
+unsigned CabacReader::DecodeRefIdx(int list, int x, int y) {
     // Indices that direct prediction derived do not count. Those of the current macroblock are not yet set.
     const auto isDirect = [](NeighbourMb mb, int quadrant) { return (mb->direct_mark >> quadrant & 1) != 0; };
     const NeighbourRow left = current_.neighbours.Beside(y);
@@ -212,7 +213,8 @@ unsigned CabacReader::ReadRefIdx(int list, int x, int y) {
 MotionVector CabacReader::DecodeMvd(int list, int x, int y) {
     const MvdMagnitude* own = current_.context->mvd[list];
     const NeighbourRow beside = current_.neighbours.Beside(y);
-    const MvdMagnitude left = x > 0 ? own[RasterBlock(x - 1, y)] : NeighbourMvd(current_, beside.mb, list, 3, beside.row);
+    const MvdMagnitude left =
+        x > 0 ? own[RasterBlock(x - 1, y)] : NeighbourMvd(current_, beside.mb, list, 3, beside.row);
     const MvdMagnitude above =
         y > 0 ? own[RasterBlock(x, y - 1)] : NeighbourMvd(current_, current_.neighbours.above, list, x, 3);
 
@@ -223,7 +225,7 @@ MotionVector CabacReader::DecodeMvd(int list, int x, int y) {
     return MakeVector(mvdX, mvdY);
 }
 
-unsigned CabacReader::ReadCodedBlockPattern() {
+unsigned CabacReader::DecodeCodedBlockPattern() {
     const Neighbours& neighbours = current_.neighbours;
     const auto leftBit = [&](int y) {
         const NeighbourRow left = neighbours.Beside(y);

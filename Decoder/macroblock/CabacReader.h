@@ -17,19 +17,19 @@ class CabacReader {
 public:
     CabacReader(BITSTREAM_READER bits, CurrentMb& current);
 
-    bool ReadSkip();
-    bool ReadEndOfSlice() { return engine_.DecodeTerminate(); }
+    bool DecodeMbSkipFlag();
+    bool DecodeEndOfSliceFlag() { return engine_.DecodeTerminate(); }
     bool Overran() const { return engine_.Overran(); }
 
-    bool ReadFieldFlag(NeighbourMb leftPair, NeighbourMb upperPair);
-    unsigned ReadMbType();
-    unsigned ReadSubMbType();
-    bool ReadTransformSize8x8Flag();
-    int ReadMbQpDelta();
-    unsigned ReadIntraChromaPredMode();
-    int ReadIntraPredMode(int predicted);
-    unsigned ReadRefIdx(int list, int x, int y);
-    unsigned ReadCodedBlockPattern();
+    bool DecodeMbFieldFlag(NeighbourMb leftPair, NeighbourMb upperPair);
+    unsigned DecodeMbType();
+    unsigned DecodeSubMbType();
+    bool DecodeTransformSize8x8Flag();
+    int DecodeMbQpDelta();
+    unsigned DecodeIntraChromaPredMode();
+    int DecodeIntraNxNPredMode(int predicted);
+    unsigned DecodeRefIdx(int list, int x, int y);
+    unsigned DecodeCodedBlockPattern();
 
     template <int kWidth, int kHeight>
     MotionVector ReadMvd(int list, Partition<kWidth, kHeight> partition) {

@@ -59,7 +59,8 @@ template <BlockCategory kCategory>
 
 // Everything of a block that is known to have coefficients.
 template <BlockCategory kCategory>
-[[gnu::noinline]] void DecodeCoefficients(CABAC_DECODER& shared, CABAC_CONTEXT* contexts, bool field, int16_t* block) {
+[[gnu::noinline]] void ReadResidualBlockCabac(CABAC_DECODER& shared, CABAC_CONTEXT* contexts, bool field,
+                                              int16_t* block) {
     CABAC_DECODER engine = shared;
     uint8_t positions[MaxNumCoeff(kCategory)];
     int count = DecodeSignificanceMap<kCategory>(engine, contexts, field, positions);
@@ -106,7 +107,8 @@ public:
                 return 0;
             counts_.Set(block, 1);
         }
-        DecodeCoefficients<kCategory>(engine_, contexts_, current_.mb.position.IsField(), current_.mb.Levels(block));
+        ReadResidualBlockCabac<kCategory>(engine_, contexts_, current_.mb.position.IsField(),
+                                          current_.mb.Levels(block));
         return 1;
     }
 

@@ -15,21 +15,21 @@ class CavlcReader {
 public:
     CavlcReader(const BITSTREAM_READER& bits, CurrentMb& current) : bits_(bits), current_(current) {}
 
-    bool ReadSkip() {
+    bool DecodeMbSkipFlag() {
         if (skipRun_ < 0) skipRun_ = bits_.ReadExpGolombUE();
         return skipRun_-- > 0;
     }
-    bool ReadEndOfSlice() const { return skipRun_ <= 0 && !bits_.MoreRBSPData(); }
+    bool DecodeEndOfSliceFlag() const { return skipRun_ <= 0 && !bits_.MoreRBSPData(); }
     bool Overran() const { return bits_.Overran(); }
 
-    bool ReadFieldFlag(NeighbourMb /*leftPair*/, NeighbourMb /*upperPair*/) { return bits_.ReadFlag(); }
-    unsigned ReadMbType() { return static_cast<uint8_t>(bits_.ReadExpGolombUE()); }
-    unsigned ReadSubMbType() { return bits_.ReadExpGolombUE(); }
-    bool ReadTransformSize8x8Flag() { return bits_.ReadFlag(); }
-    int ReadMbQpDelta() { return static_cast<int16_t>(bits_.ReadExpGolombSE()); }
-    unsigned ReadIntraChromaPredMode() { return bits_.ReadExpGolombUE(); }
+    bool DecodeMbFieldFlag(NeighbourMb /*leftPair*/, NeighbourMb /*upperPair*/) { return bits_.ReadFlag(); }
+    unsigned DecodeMbType() { return static_cast<uint8_t>(bits_.ReadExpGolombUE()); }
+    unsigned DecodeSubMbType() { return bits_.ReadExpGolombUE(); }
+    bool DecodeTransformSize8x8Flag() { return bits_.ReadFlag(); }
+    int DecodeMbQpDelta() { return static_cast<int16_t>(bits_.ReadExpGolombSE()); }
+    unsigned DecodeIntraChromaPredMode() { return bits_.ReadExpGolombUE(); }
 
-    int ReadIntraPredMode(int predicted) {
+    int DecodeIntraNxNPredMode(int predicted) {
         const auto code = static_cast<int>(bits_.PeekBits(4));
         const bool usePredicted = code >= 8;
         bits_.SkipBits(usePredicted ? 1 : 4);
@@ -37,7 +37,7 @@ public:
     }
 
     // te(v), for a list of at least two entries.
-    unsigned ReadRefIdx(int list, int /*x*/, int /*y*/) {
+    unsigned DecodeRefIdx(int list, int /*x*/, int /*y*/) {
         return current_.references->count[list] == 2 ? 1 - bits_.ReadBits(1) : bits_.ReadExpGolombUE();
     }
 
@@ -48,9 +48,11 @@ public:
     }
 
     // me(v). Code numbers that have no pattern mean no residual.
-    unsigned ReadCodedBlockPattern() {
+    unsigned DecodeCodedBlockPattern() {
         const size_t codeNum = bits_.ReadExpGolombUE() % 64;
-        const auto lookUp = [codeNum](const auto& patterns) { return codeNum < patterns.size() ? patterns[codeNum] : 0; };
+        const auto lookUp = [codeNum](const auto& patterns) {
+            return codeNum < patterns.size() ? patterns[codeNum] : 0;
+        };
         const bool intra = current_.mb.IsIntra();
         if (current_.slice.picture.has_chroma)
             return lookUp(intra ? h264::kIntraCodedBlockPattern : h264::kInterCodedBlockPattern);

@@ -13,7 +13,7 @@ namespace decoder {
 namespace {
 
 // Values are 4 * TotalCoeff + TrailingOnes.
-constexpr auto kCoeffTokens = [] {
+constexpr auto COEFF_TOKEN_VLC = [] {
     std::array<VlcTable, std::size(h264::kCoeffToken)> tables{};
     for (size_t table = 0; table < tables.size(); ++table)
         for (int token = 0; token < 4 * 17; ++token)
@@ -33,9 +33,9 @@ constexpr auto MakeZerosTables(const h264::VlcCode (&codes)[kRows][kValues]) {
     return tables;
 }
 
-constexpr auto kTotalZeros = MakeZerosTables(h264::kTotalZeros);                  // By TotalCoeff.
-constexpr auto kTotalZerosChromaDc = MakeZerosTables(h264::kTotalZerosChromaDc);  // By TotalCoeff.
-constexpr auto kRunBefore = MakeZerosTables(h264::kRunBefore);                    // By zerosLeft, up to 7.
+constexpr auto TOTAL_ZEROS_VLC = MakeZerosTables(h264::kTotalZeros);                    // By TotalCoeff.
+constexpr auto TOTAL_ZEROS_CHROMA_DC_VLC = MakeZerosTables(h264::kTotalZerosChromaDc);  // By TotalCoeff.
+constexpr auto RUN_BEFORE_VLC = MakeZerosTables(h264::kRunBefore);                      // By zerosLeft, up to 7.
 
 // The coeff_token table by the sum of the counts to the left and above, which shows how many of them exist (9.2.1).
 constexpr auto kTokenTableBySum = [] {
@@ -55,7 +55,7 @@ constexpr auto kInterleavedScans = [] {
 }();
 
 // The magnitude above which suffixLength grows, by suffixLength.
-constexpr std::array<int, 7> kSuffixLengthThreshold = {0, 3, 6, 12, 24, 48, INT_MAX};
+constexpr std::array<int, 7> SUFFIX_LENGTH_THRESHOLD = {0, 3, 6, 12, 24, 48, INT_MAX};
 
 constexpr int kFirstEscapePrefix = 14;
 constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
@@ -85,7 +85,7 @@ constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
         const int negative = -(levelCode & 1);
         levels[i] = static_cast<int16_t>((magnitude ^ negative) - negative);
         suffixLength = std::max(suffixLength, 1);
-        suffixLength += magnitude > kSuffixLengthThreshold[suffixLength] ? 1 : 0;
+        suffixLength += magnitude > SUFFIX_LENGTH_THRESHOLD[suffixLength] ? 1 : 0;
     }
     bits.Refill();
     return true;
@@ -110,20 +110,21 @@ template <int kMaxNumCoeff>
     int16_t levels[16];
     std::memcpy(levels, &kSignedOnes[bits.Bits() >> 61], sizeof kSignedOnes[0]);
     bits.Skip(trailingOnes);
-    const VlcTable* totalZeros = &(kMaxNumCoeff == 4 ? kTotalZerosChromaDc.data() : kTotalZeros.data())[trailingOnes];
     if (totalCoeff != trailingOnes) {
         if (totalCoeff > kMaxNumCoeff) return token == VlcEntry::kNoCode ? kErrorInvalidCoeffToken : kErrorInBitstream;
         if (!ReadLevels(bits, totalCoeff, trailingOnes, levels)) return kErrorInBitstream;
-        totalZeros += (totalCoeff < kMaxNumCoeff ? totalCoeff : 0) - trailingOnes;
     }
 
-    int zerosLeft = bits.Read(*totalZeros);
+    const VlcTable* totalZeros =
+        kMaxNumCoeff == MaxNumCoeff(kChromaDc) ? TOTAL_ZEROS_CHROMA_DC_VLC.data() : TOTAL_ZEROS_VLC.data();
+    int zerosLeft =
+        bits.Read(totalZeros[totalCoeff < kMaxNumCoeff ? totalCoeff : 0]);  // A full block has no total_zeros.
     if (totalCoeff + zerosLeft > kMaxNumCoeff) [[unlikely]]
         return zerosLeft == VlcEntry::kNoCode ? kErrorInvalidTotalZero : kErrorInBitstream;
     const uint8_t* packedScan = scan + totalCoeff - 1;  // Where a level would go without zeros before it.
     block[packedScan[zerosLeft]] = levels[0];
     for (int i = 1; i < totalCoeff; ++i) {
-        const int run = bits.Read(kRunBefore[std::min(zerosLeft, 7)]);
+        const int run = bits.Read(RUN_BEFORE_VLC[std::min(zerosLeft, 7)]);
         zerosLeft -= run;
         if (zerosLeft < 0) [[unlikely]]
             return run == VlcEntry::kNoCode ? kErrorInvalidRunBefore : kErrorInBitstream;
@@ -144,13 +145,13 @@ public:
 #pragma GCC unroll 1
             for (int i = 0; i < 4; ++i) {
                 const int count =
-                    ReadBlock<kLuma4x4>(block + i, kInterleavedScans[field_][i].data(), mb_.Levels(block));
+                    ReadResidualBlockCavlc<kLuma4x4>(block + i, kInterleavedScans[field_][i].data(), mb_.Levels(block));
                 if (count < 0) return count;
                 total += count;
             }
             return total;
         } else {
-            return ReadBlock<kCategory>(block, InverseScan(kCategory, field_), mb_.Levels(block));
+            return ReadResidualBlockCavlc<kCategory>(block, InverseScan(kCategory, field_), mb_.Levels(block));
         }
     }
 
@@ -158,11 +159,11 @@ private:
     int CoeffTokenClass(int block) const { return kTokenTableBySum[counts_.Left(block) + counts_.Above(block)]; }
 
     template <BlockCategory kCategory>
-    [[gnu::always_inline]] int ReadBlock(int block, const uint8_t* scan, int16_t* levels) {
+    [[gnu::always_inline]] int ReadResidualBlockCavlc(int block, const uint8_t* scan, int16_t* levels) {
         const int table =
             kCategory == kChromaDc ? h264::kChromaDcCoeffTokenTable : CoeffTokenClass(kCategory == kLumaDc ? 0 : block);
         bits_.Refill();
-        const int token = bits_.Read(kCoeffTokens[table]);
+        const int token = bits_.Read(COEFF_TOKEN_VLC[table]);
         if (token == 0) return 0;
         if (kCategory != kLumaDc && kCategory != kChromaDc) counts_.Set(block, token >> 2);
         if (int error = ReadCoefficients<MaxNumCoeff(kCategory)>(bits_, token, scan, levels)) return error;

@@ -37,7 +37,7 @@ public:
     // Returns an error code.
     int ParseCoded() {
         StartMacroblock();
-        const unsigned mb_type = reader_.ReadMbType();
+        const unsigned mb_type = reader_.DecodeMbType();
         const unsigned firstIntra = FirstIntraMbType(slice_.slice_type);
         if (mb_type < firstIntra) return ParseInter(mb_type);
         const unsigned intraType = mb_type - firstIntra;
@@ -64,7 +64,7 @@ private:
         current_.context->coded_block_pattern = mb_.coded_block_pattern = static_cast<uint8_t>(pattern);
     }
     void ReadTransformSize() {
-        current_.context->transform_size_8x8_flag = mb_.transform_size_8x8_flag = reader_.ReadTransformSize8x8Flag();
+        current_.context->transform_size_8x8_flag = mb_.transform_size_8x8_flag = reader_.DecodeTransformSize8x8Flag();
     }
 
     void FillPSkipMB() {
@@ -93,7 +93,7 @@ private:
         if (int error = motion_.Parse()) return error;
         CompleteInter();
 
-        SetCodedBlockPattern(reader_.ReadCodedBlockPattern());
+        SetCodedBlockPattern(reader_.DecodeCodedBlockPattern());
         if (mb_.coded_block_pattern == 0) return kSuccessful;
         if (slice_.transform_8x8_mode_flag && motion_.Transform8x8Allowed() && (mb_.coded_block_pattern & kCbpLuma))
             ReadTransformSize();
@@ -107,7 +107,7 @@ private:
         else
             ReadIntraModes<1>(kMbIntra4x4);
         if (int error = CompleteIntra()) return error;
-        SetCodedBlockPattern(reader_.ReadCodedBlockPattern());
+        SetCodedBlockPattern(reader_.DecodeCodedBlockPattern());
         return mb_.coded_block_pattern == 0 ? kSuccessful : ParseResidual();
     }
 
@@ -119,7 +119,7 @@ private:
         for (int block = 0; block < kLumaBlocks; block += kSize * kSize) {
             const int x = BlockColumn(block);
             const int y = BlockRow(block);
-            const int mode = reader_.ReadIntraPredMode(predictor.PredIntraMode(x, y));
+            const int mode = reader_.DecodeIntraNxNPredMode(predictor.PredIntraMode(x, y));
             predictor.Record(x, y, kSize, mode);
             std::fill_n(&mb_.intra.intra_pred_modes[block], kSize * kSize, mode);
         }
@@ -139,7 +139,7 @@ private:
 
     int CompleteIntra() {
         SetIntraAvailability(current_);
-        const unsigned mode = slice_.picture.has_chroma ? reader_.ReadIntraChromaPredMode() : 0;
+        const unsigned mode = slice_.picture.has_chroma ? reader_.DecodeIntraChromaPredMode() : 0;
         if (mode >= kIntraChromaModes) return kErrorInvalidPredictionMode;
         current_.context->intra_chroma_pred_mode = mb_.intra.intra_chroma_pred_mode = static_cast<uint8_t>(mode);
         return kSuccessful;
@@ -158,7 +158,7 @@ private:
     }
 
     int ParseResidual() {
-        current_.mb_qp_delta = reader_.ReadMbQpDelta();
+        current_.mb_qp_delta = reader_.DecodeMbQpDelta();
         if (current_.mb_qp_delta != 0) {
             constexpr unsigned kQpCount = h264::kMaxQp + 1;
             const unsigned QPY = (qp_[0] + kQpCount + static_cast<unsigned>(current_.mb_qp_delta)) % kQpCount;

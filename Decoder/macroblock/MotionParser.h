@@ -1,4 +1,5 @@
-// The motion of coded inter macroblocks: mb_pred() and sub_mb_pred() (H.264 7.3.5.1, 7.3.5.2), for either entropy coder.
+// The motion of coded inter macroblocks: mb_pred() and sub_mb_pred() (H.264 7.3.5.1, 7.3.5.2), for either entropy
+// coder.
 #pragma once
 
 #include <array>
@@ -17,7 +18,8 @@ public:
     MotionParser(Reader& reader, CurrentMb& current, const DirectPredictor& direct)
         : reader_(reader), current_(current), direct_(direct) {}
 
-    // For the macroblock's `mb_kind` and `mb_type`. Sets its partitioning and its records' motion; returns an error code.
+    // For the macroblock's `mb_kind` and `mb_type`. Sets its partitioning and its records' motion; returns an error
+    // code.
     int Parse() {
         Macroblock& mb = current_.mb;
         const InterMbType type = IsB() ? B_MB_PART_PRED[mb.mb_type] : P_MB_PART_PRED[mb.mb_type];
@@ -53,7 +55,7 @@ private:
     template <typename Area>
     [[gnu::always_inline]] void ReadReference(int list, Area area) {
         const auto count = static_cast<unsigned>(current_.references->count[list]);
-        const unsigned ref_idx = count > 1 ? reader_.ReadRefIdx(list, area.x, area.y) : 0;
+        const unsigned ref_idx = count > 1 ? reader_.DecodeRefIdx(list, area.x, area.y) : 0;
         current_.SetReference(list, area, ref_idx < count ? static_cast<int>(ref_idx) : 0);
     }
 
@@ -83,7 +85,7 @@ private:
         std::array<SubMbType, 4> types{};
         unsigned directQuadrants = 0;
         for (int quadrant = 0; quadrant < 4; ++quadrant) {
-            const unsigned sub_mb_type = reader_.ReadSubMbType();
+            const unsigned sub_mb_type = reader_.DecodeSubMbType();
             if (sub_mb_type >= known.size()) return kErrorInvalidPredictionMode;
             types[quadrant] = known[sub_mb_type];
             directQuadrants |= (types[quadrant].lists == kPredDirect ? 1U : 0U) << quadrant;

@@ -53,8 +53,8 @@ public:
     }
 
     // `kTotalCoeffUnavailable` where there is no such block.
-    int Left(int block) const { return cells_[kPlaces[block].cell - 1]; }
-    int Above(int block) const { return cells_[kPlaces[block].cell - kStride]; }
+    size_t Left(int block) const { return cells_[size_t{kPlaces[block].cell} - 1]; }
+    size_t Above(int block) const { return cells_[size_t{kPlaces[block].cell} - kStride]; }
 
     // Blocks start at zero.
     void Set(int block, int count) {

@@ -29,7 +29,7 @@ public:
           prefetcher_(slice),
           exporter_(slice, finder_) {}
 
-    SliceResult Run() {
+    SliceResult DecodeSliceMBs() {
         const int width = picture_.PicWidthInMbs;
         const int end = picture_.MbaffFrameFlag ? picture_.MbCount() / 2 : picture_.MbCount();
         int row = 0;
@@ -38,7 +38,7 @@ public:
             const int x = address - row * width;
             if (int error = picture_.MbaffFrameFlag ? DecodePair(x, row) : DecodeSingle(x, row))
                 return {error, mbsDecoded_};
-            if (reader_.ReadEndOfSlice()) break;
+            if (reader_.DecodeEndOfSliceFlag()) break;
         }
         return {kSuccessful, mbsDecoded_};
     }
@@ -50,11 +50,11 @@ private:
         return static_cast<int>(std::find(groups + address + 1, groups + end, groups[address]) - groups);
     }
 
-    bool ReadSkip() { return slice_.slice_type != SliceType::I && reader_.ReadSkip(); }
+    bool IsSkipped() { return slice_.slice_type != SliceType::I && reader_.DecodeMbSkipFlag(); }
 
     int DecodeSingle(int x, int y) {
         finder_.SetupNeighbours(x, y, current_.neighbours);
-        return DecodeMacroblock(MbPosition(picture_, x, y, false), ReadSkip());
+        return DecodeMacroblock(MbPosition(picture_, x, y, false), IsSkipped());
     }
 
     // The field flag comes with the first macroblock of the pair that is not skipped, yet a skipped top macroblock
@@ -69,19 +69,19 @@ private:
 
         field = (leftPair.IsAvailable() ? leftPair : upperPair)->mb_field_decoding_flag;
         moveTo(top);
-        const bool topSkipped = ReadSkip();
+        const bool topSkipped = IsSkipped();
         bool bottomSkipped = false;
         if (topSkipped) {
             finder_.Context(x, top)->mb_kind = kMbPSkip;
             moveTo(bottom);
-            bottomSkipped = ReadSkip();
+            bottomSkipped = IsSkipped();
         }
-        if (!bottomSkipped) field = reader_.ReadFieldFlag(leftPair, upperPair);
+        if (!bottomSkipped) field = reader_.DecodeMbFieldFlag(leftPair, upperPair);
 
         moveTo(top);
         if (int error = DecodeMacroblock(MbPosition(picture_, x, top, field), topSkipped)) return error;
         moveTo(bottom);
-        if (!topSkipped) bottomSkipped = ReadSkip();
+        if (!topSkipped) bottomSkipped = IsSkipped();
         return DecodeMacroblock(MbPosition(picture_, x, bottom, field), bottomSkipped);
     }
 
@@ -151,8 +151,9 @@ void MarkMacroblocksUndecoded(const CodedPicture& picture) {
 
 SliceResult DecodeSliceData(const SliceParameters& slice, const BITSTREAM_READER& bits,
                             std::span<DECODER_MB_CONTEXT> neighbour_buffer) {
-    if (slice.entropy_coding_mode_flag) return SliceDecoder<CabacReader>(slice, bits, neighbour_buffer).Run();
-    return SliceDecoder<CavlcReader>(slice, bits, neighbour_buffer).Run();
+    if (slice.entropy_coding_mode_flag)
+        return SliceDecoder<CabacReader>(slice, bits, neighbour_buffer).DecodeSliceMBs();
+    return SliceDecoder<CavlcReader>(slice, bits, neighbour_buffer).DecodeSliceMBs();
 }
 
 }  // namespace decoder

@@ -20,7 +20,8 @@ struct VlcEntry {
 };
 
 // For codes of up to 16 bits. One of more than 8 has at most three bits behind its first one.
-class VlcTable {
+// The alignment makes its size a power of two, which takes a multiplication out of the path from one code to the next.
+class alignas(1024) VlcTable {
 public:
     constexpr VlcTable() {
         byFirstByte_.fill({0, VlcEntry::kNoCode});
@@ -37,8 +38,8 @@ public:
     }
 
     // `bits` holds the stream from its top bit down.
-    [[gnu::always_inline]] VlcEntry Find(uint64_t bits) const {
-        const VlcEntry entry = byFirstByte_[bits >> 56];
+    [[gnu::always_inline]] const VlcEntry& Find(uint64_t bits) const {
+        const VlcEntry& entry = byFirstByte_[bits >> 56];
         if (entry.value != VlcEntry::kNoCode) [[likely]]
             return entry;
         const int zeros = std::countl_zero(bits | uint64_t{1} << (63 - kMaxZeros));

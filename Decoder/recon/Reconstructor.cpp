@@ -34,7 +34,7 @@ public:
         };
     }
 
-    void AddInterLuma() const {
+    void InterLumaResidual() const {
         constexpr unsigned kFirstBlocks = BlockBits(0, 4, 8, 12);
         const unsigned pairs = mb_.coeff_mask | mb_.coeff_mask >> 1;
         unsigned squares = (pairs | pairs >> 2) & kFirstBlocks;
@@ -50,7 +50,7 @@ public:
         }
     }
 
-    void AddIntra16x16Luma() const {
+    void Intra16x16Residual() const {
         const Dequantiser levels = Dequantiser4x4(0);
         int16_t dc[kLumaBlocks] = {};
         if (mb_.HasLevels(kLumaDcBlock)) InverseLumaDC(dc, mb_.Levels(kLumaDcBlock), levels.scale[0], levels.qpDiv6);
@@ -61,7 +61,7 @@ public:
         }
     }
 
-    void AddChroma() const {
+    void ChromaResidual() const {
         if (mb_.coded_block_pattern < kCbpChromaDc) return;
         for (int component = 0; component < 2; ++component) {
             const Dequantiser levels = Dequantiser4x4(1 + component);
@@ -128,7 +128,7 @@ void ReconstructIntraLuma(const Macroblock& mb, const SampleArea& samples, const
     const unsigned available = NeighboursOf(mb.intra.available, 0);
     IntraPredict16x16(samples.luma, samples.luma_stride, mb.intra.Intra16x16PredMode,
                       HasLowerLeft(mb.intra.available) ? available : available & ~kIntraLeft);
-    residual.AddIntra16x16Luma();
+    residual.Intra16x16Residual();
 }
 
 void PredictIntraChroma(const IntraParameters& intra, const SampleArea& samples) {
@@ -164,9 +164,9 @@ void Reconstructor::Reconstruct(const Macroblock& mb) {
         ReconstructIntraLuma(mb, samples, residual);
         if (picture_.has_chroma) PredictIntraChroma(mb.intra, samples);
     } else {
-        residual.AddInterLuma();
+        residual.InterLumaResidual();
     }
-    residual.AddChroma();
+    residual.ChromaResidual();
 }
 
 }  // namespace decoder
