@@ -25,7 +25,7 @@ struct SLICE_CONTEXT {
     SliceType slice_type = SliceType::I;
     int slice_qp = 0;
     int first_mb_addr = 0;
-    int last_mb_addr = 0;  // inclusive; moves forward when the slice is cut by size
+    int last_mb_addr = 0;  // inclusive; brought in when the slice is cut by size
     std::array<int, 2> num_ref_idx_active_minus1{};
     bool MbaffFrameFlag = false;
 

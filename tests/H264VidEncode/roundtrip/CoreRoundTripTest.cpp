@@ -277,6 +277,16 @@ TEST(CoreStreams, SlicesKeepToTheirSizeAndFillIt) {
     }
 }
 
+TEST(CoreStreams, AKeptReferenceExpiresBeforeItsFrameNumReturns) {
+    CoreSetup setup = With({kKeepFirst, SimpleHeaders, References(3)});
+    std::string list_sizes;
+    setup.after_slice = [&](const NAL_UNIT_BUFFER&, const PICTURE_CODER& coder) {
+        list_sizes += std::to_string(coder.ref_set(PictureStructure::Frame).lists[0].size());
+    };
+    EncodeWithCore(setup, std::vector(18, Frame(16, 16)));
+    EXPECT_EQ(list_sizes, "01" + std::string(14, '2') + "11");
+}
+
 TEST(CoreStreams, RowsAreSharedOutAmongTheSlices) {
     CoreSetup setup = With({Slices(4)});
     std::vector<int> rows;
