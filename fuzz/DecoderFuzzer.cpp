@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "Decoder/syntax/NalUnit.h"
 #include "Decoder/syntax/SeqParameterSet.h"

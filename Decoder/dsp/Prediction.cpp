@@ -41,17 +41,19 @@ int QuarterSample(const uint8_t* src, ptrdiff_t stride, int xFrac, int yFrac) {
     return Mean(at(xFrac / 2, yFrac / 2), at((xFrac + 1) / 2, (yFrac + 1) / 2));
 }
 
-void InterpolateLuma(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int width, int height,
-                     int xFrac, int yFrac) {
+// One body serves all widths of a position.
+template <int XFrac, int YFrac>
+[[gnu::noinline, gnu::flatten]] void InterpolateLuma(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src,
+                                                     ptrdiff_t srcStride, int width, int height) {
     FillBlock(dst, dstStride, width, height,
-              [=](int x, int y) { return QuarterSample(src + y * srcStride + x, srcStride, xFrac, yFrac); });
+              [=](int x, int y) { return QuarterSample(src + y * srcStride + x, srcStride, XFrac, YFrac); });
 }
 
 template <int Width>
 struct PlainLumaInterp {
     template <int XFrac, int YFrac>
     static void Predict(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int height) {
-        InterpolateLuma(dst, dstStride, src, srcStride, Width, height, XFrac, YFrac);
+        InterpolateLuma<XFrac, YFrac>(dst, dstStride, src, srcStride, Width, height);
     }
 };
 

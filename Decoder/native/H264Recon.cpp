@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "Decoder/H264VidDecode.h"
 #include "Decoder/PictureContext.h"
@@ -36,12 +37,16 @@ struct SLICE_RECON_STRUCTURE {
 
 namespace {
 
+bool LeavesSamples(int before, int after, int extent) { return before >= 0 && after >= 0 && before < extent - after; }
+
 bool Fits(const NATIVE_PICTURE_BLOCK& block, const FrameGeometry& geometry) {
     const NativeGeometry& own = block.geometry;
     const bool interlaced = block.coding.picture_structure != NativeStructure::Frame || block.coding.MbaffFrameFlag;
     return static_cast<int>(own.PicWidthInMbs) == geometry.PicWidthInMbs &&
            static_cast<int>(own.FrameHeightInMbs) == geometry.FrameHeightInMbs &&
            (own.chroma_format_idc != 0) == geometry.has_chroma && !(interlaced && geometry.FrameHeightInMbs % 2 != 0) &&
+           LeavesSamples(own.crop.left, own.crop.right, geometry.LumaWidth()) &&
+           LeavesSamples(own.crop.top, own.crop.bottom, geometry.LumaHeight()) &&
            block.coding.slice_count <= kMaxNativeSlices;
 }
 
@@ -75,6 +80,8 @@ bool ReadRefPicLists(const SLICE_RECON_STRUCTURE& recon, const NativeSliceRecord
 }
 
 int PrepareReconSlice(SLICE_RECON_STRUCTURE& recon, const NativeSliceRecord& record, const CodedPicture& picture) {
+    if (std::max(record.luma_log2_weight_denom, record.chroma_log2_weight_denom) > kMaxLog2WeightDenom)
+        return kErrorInvalidWeightedPred;
     RefPicLists lists;
     if (!ReadRefPicLists(recon, record, picture, lists)) return kErrorIllegalRefPicList;
     ResolveRefPicLists(lists, recon.stores, picture, recon.slice.references);

@@ -1,5 +1,7 @@
 #include "Decoder/syntax/SeqParameterSet.h"
 
+#include <algorithm>
+
 #include "common/ErrorCodes.h"
 
 namespace decoder {
@@ -9,7 +11,9 @@ constexpr int kMaxLog2Minus4 = 12;
 constexpr uint32_t kChromaFormat444 = 3;
 
 bool HasFidelityRangeFields(int profile_idc) {
-    return profile_idc == kProfileHigh || profile_idc == 110 || profile_idc == 122 || profile_idc == 144;
+    // High, High 10, High 4:2:2, and the three 4:4:4 profiles, which must be read to be refused.
+    static constexpr std::array kProfiles = {kProfileHigh, 110, 122, 144, 244, 44};
+    return std::find(kProfiles.begin(), kProfiles.end(), profile_idc) != kProfiles.end();
 }
 
 void ReadFidelityRangeFields(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps) {

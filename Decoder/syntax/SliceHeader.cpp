@@ -10,7 +10,6 @@ namespace decoder {
 namespace {
 
 constexpr uint32_t kSliceTypeCount = 5;  // With SP and SI. Codes from here on repeat the types.
-constexpr int kMaxLog2WeightDenom = 7;
 constexpr int kMaxFilterOffsetDiv2 = 6;
 
 bool ToSliceType(uint32_t code, SliceType& type) {

@@ -12,6 +12,8 @@
 
 namespace decoder {
 
+inline constexpr int kMaxLog2WeightDenom = 7;
+
 // How many reference lists a slice of this type uses.
 constexpr int ListCount(SliceType type) { return type == SliceType::I ? 0 : type == SliceType::P ? 1 : 2; }
 

@@ -63,7 +63,7 @@ TEST(BadInput, ARefusedUnitLeavesSetsAndPicturesAsTheyWere) {
         {"another size", underSps({.widthInMbs = 5}, other), -59},
         {"4:2:2", underSps({.profile = 122, .chromaFormat = 2}, other), -8},
         {"10 bits", underSps({.profile = 110, .bitDepth = 10}, other), -59},
-        {"lossless", underSps({.profile = 144, .lossless = true}, other), -59},
+        {"lossless", underSps({.profile = 244, .lossless = true}, other), -59},
         {"interlaced Baseline", underSps({.profile = 66, .interlaced = true}, other), -59},
         {"MBAFF references", underSps({.interlaced = true, .mbaff = true}, other.With(&Slice::refCount, 17)), -13},
         {"groups in Main", Stream({.id = 1}, {.id = 1, .spsId = 1, .sliceGroups = Groups({1, 1})}, {other}), -35},

@@ -4,6 +4,7 @@
 
 #include "Decoder/dpb/FrameStore.h"
 #include "Decoder/native/H264Recon.h"
+#include "Decoder/syntax/NalUnit.h"
 
 namespace support {
 namespace {
@@ -13,6 +14,7 @@ using namespace decoder;
 class NativePipeline {
 public:
     DecodedStream Run(std::span<const NalUnitBytes> units, const DecoderOptions& options) {
+        while (!units.empty() && ReadNALUnit(units.front()).nal_unit_type != NalUnitType::Sps) units = units.subspan(1);
         if (units.empty() || !Open(units.front(), options)) return decoded_;
         for (const NalUnitBytes unit : units.subspan(1))
             Call([&] { return H264DecodeNAL(unit, parsed_, parser_.get()); });

@@ -5,7 +5,7 @@
 
 namespace support {
 
-// The stream must begin with a sequence parameter set.
+// Begins at the first sequence parameter set.
 DecodedStream DecodeThroughNativeBlocks(std::span<const uint8_t> stream, decoder::DecoderOptions options = {});
 
 }  // namespace support
