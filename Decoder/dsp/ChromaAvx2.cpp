@@ -1,4 +1,5 @@
-// Chroma interpolation by multiply-adds on pairs of neighbouring samples: one gives the share of a row in an output row.
+// Chroma interpolation by multiply-adds on pairs of neighbouring samples: one gives the share of a row in an output
+// row.
 
 #include "Decoder/dsp/KernelForms.h"
 #include "Decoder/dsp/WideVectors.h"
@@ -38,7 +39,8 @@ struct SamplePairs<8> {
 
 private:
     static __m256i Halves(const uint8_t* low, const uint8_t* high) {
-        return _mm256_blend_epi32(_mm256_castsi128_si256(Bytes::Load<8>(low).v), _mm256_broadcastq_epi64(Bytes::Load<8>(high).v), 0xF0);
+        return _mm256_blend_epi32(_mm256_castsi128_si256(Bytes::Load<8>(low).v),
+                                  _mm256_broadcastq_epi64(Bytes::Load<8>(high).v), 0xF0);
     }
 };
 
@@ -71,7 +73,8 @@ template <int Width>
 void UseWidth(PredictionKernels& kernels) {
     std::array<ChromaKernel, 4>& cases = kernels.ChromaMC[WidthIndex(Width)];
     cases = {cases[ChromaCase(0, 0)], PairwiseChromaMC<Width>::template Predict<true, false>,
-             PairwiseChromaMC<Width>::template Predict<false, true>, PairwiseChromaMC<Width>::template Predict<true, true>};
+             PairwiseChromaMC<Width>::template Predict<false, true>,
+             PairwiseChromaMC<Width>::template Predict<true, true>};
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ struct ChromaMC {
     [[gnu::flatten]] static void Predict(uint8_t* dstCb, uint8_t* dstCr, ptrdiff_t dstStride, const uint8_t* srcCb,
                                          const uint8_t* srcCr, ptrdiff_t srcStride, int height, int xFrac, int yFrac) {
         const auto load = [=](ptrdiff_t at) { return Bytes::LoadPair<Width>(srcCb + at, srcCr + at); };
-        const auto blend = [](Words from, Words to, int frac) { return (from << 3) + (to - from) * Words::Splat(frac); };
+        const auto blend = [](Words from, Words to, int frac) {
+            return (from << 3) + (to - from) * Words::Splat(frac);
+        };
         const auto row = [=](int y) {
             const Words left = Words::Widen(load(y * srcStride));
             return HasX ? blend(left, Words::Widen(load(y * srcStride + 1)), xFrac) : left;
@@ -40,16 +42,15 @@ struct WideChromaMC {
                         ptrdiff_t srcStride, int height, int xFrac, int yFrac) {
         constexpr int kWidth = HasX || HasY ? 4 : 8;
         for (int x = 0; x < 8; x += kWidth)
-            ChromaMC<kWidth>::template Predict<HasX, HasY>(dstCb + x, dstCr + x, dstStride, srcCb + x, srcCr + x, srcStride,
-                                                    height, xFrac, yFrac);
+            ChromaMC<kWidth>::template Predict<HasX, HasY>(dstCb + x, dstCr + x, dstStride, srcCb + x, srcCr + x,
+                                                           srcStride, height, xFrac, yFrac);
     }
 };
 
 }  // namespace
 
 void UseChromaSse2(PredictionKernels& kernels) {
-    kernels.ChromaMC = {AllChromaCases<ChromaMC<2>>(), AllChromaCases<ChromaMC<4>>(),
-                        AllChromaCases<WideChromaMC>()};
+    kernels.ChromaMC = {AllChromaCases<ChromaMC<2>>(), AllChromaCases<ChromaMC<4>>(), AllChromaCases<WideChromaMC>()};
 }
 
 }  // namespace decoder

@@ -71,8 +71,8 @@ struct ResidualKernels {
     // The same for the four 4x4 blocks of an 8x8 square, in raster order.
     void (*AddDC8x8)(uint8_t* dst, ptrdiff_t stride, const int16_t* dc);
     // The four 4x4 blocks of an 8x8 square, their levels one after the other: form A with four `dc`s, form B with null.
-    void (*DequantIdctSquareAdd)(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
-                                 const int16_t* dc);
+    void (*DequantIdctSquareAdd)(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale,
+                                 int qpDiv6, const int16_t* dc);
 };
 
 // The DC transforms (8.5.10, 8.5.11): 16 or 4 levels give the scaled DCs of as many blocks, both in raster order.

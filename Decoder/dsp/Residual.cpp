@@ -79,8 +79,12 @@ void InverseChromaDC(int16_t* dc, const int16_t* levels, int scale, int qpDiv6) 
 }
 
 ResidualKernels PlainResidualKernels() {
-    return {PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainDequantIdctAdd<8>, PlainAddDC4x4, PlainAddDC8x8,
- DequantIdctSquareByBlocks<PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainAddDC4x4>};
+    return {PlainDequantIdct4x4AddA,
+            PlainDequantIdctAdd<4>,
+            PlainDequantIdctAdd<8>,
+            PlainAddDC4x4,
+            PlainAddDC8x8,
+            DequantIdctSquareByBlocks<PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainAddDC4x4>};
 }
 
 }  // namespace decoder

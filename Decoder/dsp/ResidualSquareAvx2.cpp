@@ -1,5 +1,5 @@
-// The four 4x4 blocks of an 8x8 square at once, in 16 bits: the upper two blocks in the low half of each vector, the lower
-// two in the high half. Squares with levels so large that 16 bits might overflow go to the 32-bit kernel.
+// The four 4x4 blocks of an 8x8 square at once, in 16 bits: the upper two blocks in the low half of each vector, the
+// lower two in the high half. Squares with levels so large that 16 bits might overflow go to the 32-bit kernel.
 
 #include "Decoder/dsp/InverseTransform.h"
 #include "Decoder/dsp/KernelForms.h"
@@ -16,8 +16,8 @@ using Square = std::array<WideWords, 4>;
 constexpr int kCoefficientBits = 11;
 constexpr int kDcBits = 13;
 
-// Each vector holds two rows: the upper and lower rows of the left blocks, then those of the right blocks. Returns false
-// if a coefficient is out of bounds.
+// Each vector holds two rows: the upper and lower rows of the left blocks, then those of the right blocks. Returns
+// false if a coefficient is out of bounds.
 [[gnu::always_inline]] inline bool Dequantise(Square& square, const int16_t* levels, const uint16_t* scale,
                                               int qpDiv6) {
     const __m128i up = _mm_cvtsi32_si128(qpDiv6);
@@ -40,7 +40,9 @@ constexpr int kDcBits = 13;
 }
 
 [[gnu::always_inline]] inline bool InsertDcs(Square& square, const int16_t* dc) {
-    const auto twoBlocks = [dc](int first) { return Bytes{_mm_insert_epi16(_mm_cvtsi32_si128(dc[first]), dc[first + 1], 1)}; };
+    const auto twoBlocks = [dc](int first) {
+        return Bytes{_mm_insert_epi16(_mm_cvtsi32_si128(dc[first]), dc[first + 1], 1)};
+    };
     const __m256i pairs = Join(twoBlocks(0), twoBlocks(2));
     square[0].v = _mm256_blend_epi16(square[0].v, pairs, 1);
     square[2].v = _mm256_blend_epi16(square[2].v, _mm256_srli_epi32(pairs, 16), 1);

@@ -40,7 +40,8 @@ void SetIntraAvailability(CurrentMb& current) {
                         from(neighbours.Diagonal(2).mb, BlockBits(8)) | from(neighbours.Diagonal(3).mb, BlockBits(10));
 }
 
-IntraModePredictor::IntraModePredictor(const CurrentMb& current) : above_(current.neighbours.above->bottom_intra_modes) {
+IntraModePredictor::IntraModePredictor(const CurrentMb& current)
+    : above_(current.neighbours.above->bottom_intra_modes) {
     if (!IsUsable(current, current.neighbours.above)) above_.fill(kIntraModeUnavailable);
     for (int y = 0; y < 4; ++y) {
         const NeighbourRow left = current.neighbours.Beside(y);

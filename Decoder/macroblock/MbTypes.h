@@ -45,7 +45,8 @@ inline constexpr auto B_MB_PART_PRED = [] {
                                                           {kPredBi, kPredL0}, {kPredBi, kPredL1}, {kPredBi, kPredBi}};
     std::array<InterMbType, FirstIntraMbType(SliceType::B)> types{};
     size_t mb_type = 0;
-    for (PredictionLists lists : {kPredDirect, kPredL0, kPredL1, kPredBi}) types[mb_type++] = {Partitioning::Whole, {lists}};
+    for (PredictionLists lists : {kPredDirect, kPredL0, kPredL1, kPredBi})
+        types[mb_type++] = {Partitioning::Whole, {lists}};
     for (const auto& lists : kHalves) {
         types[mb_type++] = {Partitioning::Rows16x8, lists};
         types[mb_type++] = {Partitioning::Columns8x16, lists};

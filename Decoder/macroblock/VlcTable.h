@@ -31,10 +31,10 @@ public:
     // A code of no bits matches everything.
     constexpr void Add(const h264::VlcCode& code, int value) {
         const VlcEntry entry{code.length, static_cast<uint8_t>(value)};
-        if (code.length <= 8) return Fill(byFirstByte_, code.bits, 8 - code.length, entry);
+        if (code.length <= 8) return Fill(byFirstByte_.data(), code.bits, 8 - code.length, entry);
         const int tailBits = static_cast<int>(std::bit_width(unsigned{code.bits})) - 1;
         const int zeros = code.length - tailBits - 1;
-        Fill(byZeros_, zeros << tailBits | (code.bits ^ 1 << tailBits), kTailBits - tailBits, entry);
+        Fill(byZeros_.data(), zeros << tailBits | (code.bits ^ 1 << tailBits), kTailBits - tailBits, entry);
     }
 
     // `bits` holds the stream from its top bit down.
@@ -51,8 +51,7 @@ private:
     static constexpr int kTailBits = 3;
 
     // Sets the entries whose index is `prefix` followed by any `freeBits` bits.
-    template <typename Entries>
-    static constexpr void Fill(Entries& entries, int prefix, int freeBits, VlcEntry entry) {
+    static constexpr void Fill(VlcEntry* entries, int prefix, int freeBits, VlcEntry entry) {
         for (int index = prefix << freeBits; index < (prefix + 1) << freeBits; ++index) entries[index] = entry;
     }
 

@@ -1,10 +1,10 @@
-#include "Decoder/recon/ReferenceFetch.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
+
+#include "Decoder/recon/ReferenceFetch.h"
 
 namespace decoder {
 namespace {

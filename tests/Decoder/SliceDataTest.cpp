@@ -1,6 +1,4 @@
 // Slice data spelt out bit by bit, for what no valid stream contains.
-#include "Decoder/macroblock/SliceData.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "Decoder/dsp/DecoderDsp.h"
+#include "Decoder/macroblock/SliceData.h"
 #include "Decoder/syntax/BitstrmReader.h"
 #include "common/ErrorCodes.h"
 
@@ -58,7 +57,9 @@ public:
         return Decode(rbsp);
     }
 
-    int FirstSample(int mb) const { return luma_[kMbSize * (mb / kSizeInMbs * kSizeInMbs * kMbSize + mb % kSizeInMbs)]; }
+    int FirstSample(int mb) const {
+        return luma_[kMbSize * (mb / kSizeInMbs * kSizeInMbs * kMbSize + mb % kSizeInMbs)];
+    }
 
     SliceParameters slice;
 
