@@ -1,11 +1,13 @@
-// Chroma interpolation by multiply-adds on pairs of neighbouring samples: one gives the share of a row in an output
-// row.
+// Chroma interpolation by multiply-adds on pairs of neighbouring samples: one for each of the two source rows.
 
 #include "Decoder/dsp/KernelForms.h"
 #include "Decoder/dsp/WideVectors.h"
 
 namespace decoder {
 namespace {
+
+// The weights sum to 64, and a rounding high multiply by this factor is (sum + 32) >> 6.
+constexpr int kRoundedSixtyFourth = (1 << 15) / 64;
 
 // Each sample of a row of Cb and of Cr next to its right neighbour, or next to itself where that must not be read.
 template <int Width>
@@ -19,7 +21,7 @@ struct SamplePairs {
     Sums Weigh(Sums weights) const { return {_mm_maddubs_epi16(v, weights.v)}; }
 
     static void Store(Sums sums, uint8_t* cb, uint8_t* cr) {
-        Clip1(Words{_mm_mulhrs_epi16(sums.v, Words::Splat(1 << 9).v)}).StorePair<Width>(cb, cr);
+        Clip1(Words{_mm_mulhrs_epi16(sums.v, Words::Splat(kRoundedSixtyFourth).v)}).StorePair<Width>(cb, cr);
     }
 };
 
@@ -34,7 +36,7 @@ struct SamplePairs<8> {
     Sums Weigh(Sums weights) const { return {_mm256_maddubs_epi16(v, weights.v)}; }
 
     static void Store(Sums sums, uint8_t* cb, uint8_t* cr) {
-        Clip1(WideWords{_mm256_mulhrs_epi16(sums.v, WideWords::Splat(1 << 9).v)}).StorePair<8>(cb, cr);
+        Clip1(WideWords{_mm256_mulhrs_epi16(sums.v, WideWords::Splat(kRoundedSixtyFourth).v)}).StorePair<8>(cb, cr);
     }
 
 private:

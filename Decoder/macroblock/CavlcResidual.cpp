@@ -117,8 +117,8 @@ template <int kMaxNumCoeff>
 
     const VlcTable* totalZeros =
         kMaxNumCoeff == MaxNumCoeff(kChromaDc) ? TOTAL_ZEROS_CHROMA_DC_VLC.data() : TOTAL_ZEROS_VLC.data();
-    int zerosLeft =
-        bits.Read(totalZeros[totalCoeff < kMaxNumCoeff ? totalCoeff : 0]);  // A full block has no total_zeros.
+    const bool isFull = totalCoeff == kMaxNumCoeff;
+    int zerosLeft = bits.Read(totalZeros[isFull ? 0 : totalCoeff]);
     if (totalCoeff + zerosLeft > kMaxNumCoeff) [[unlikely]]
         return zerosLeft == VlcEntry::kNoCode ? kErrorInvalidTotalZero : kErrorInBitstream;
     const uint8_t* packedScan = scan + totalCoeff - 1;  // Where a level would go without zeros before it.
@@ -141,15 +141,15 @@ public:
     template <BlockCategory kCategory>
     [[gnu::always_inline]] int Read(int block) {
         if constexpr (kCategory == kLuma8x8) {
-            int total = 0;
+            int hasLevels = 0;
 #pragma GCC unroll 1
             for (int i = 0; i < 4; ++i) {
-                const int count =
+                const int result =
                     ReadResidualBlockCavlc<kLuma4x4>(block + i, kInterleavedScans[field_][i].data(), mb_.Levels(block));
-                if (count < 0) return count;
-                total += count;
+                if (result < 0) return result;
+                hasLevels |= result;
             }
-            return total;
+            return hasLevels;
         } else {
             return ReadResidualBlockCavlc<kCategory>(block, InverseScan(kCategory, field_), mb_.Levels(block));
         }

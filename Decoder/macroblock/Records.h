@@ -12,7 +12,7 @@
 
 namespace decoder {
 
-// One bit each, so that a class of kinds is a mask. Native records carry these values.
+// One bit each, so that a class of kinds is a mask. Native records carry these values, except the last.
 enum MbKind : uint16_t {
     kMbUnavailable = 0,
     kMbIntra4x4 = 0x002,

@@ -95,17 +95,16 @@ private:
     uint8_t* stored_;
 };
 
-// `blocks.Read<category>(block)` reads one block into the macroblock and returns an error, 0 if it has no levels, or
-// more.
+// `blocks.Read<category>(block)` reads one block into the macroblock and returns 1 if it has levels, 0, or an error.
 template <BlockCategory kCategory, typename BlockReader>
 [[gnu::always_inline]] inline int ReadBlocks(BlockReader& blocks, Macroblock& mb, int first, int count) {
     constexpr unsigned kBlockBits = kCategory == kLuma8x8 ? 0xF : 0x1;
 #pragma GCC unroll 1
     for (int block = first; block < first + count; ++block) {
-        const int levels = blocks.template Read<kCategory>(block);
-        if (levels == 0) continue;
-        if (levels < 0) [[unlikely]]
-            return levels;
+        const int result = blocks.template Read<kCategory>(block);
+        if (result == 0) continue;
+        if (result < 0) [[unlikely]]
+            return result;
         mb.coeff_mask |= kBlockBits << block;
     }
     return kSuccessful;
