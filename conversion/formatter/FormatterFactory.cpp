@@ -1,5 +1,7 @@
 #include "conversion/formatter/FormatterFactory.h"
 
+#include "conversion/dct/ForwardDct.h"
+#include "conversion/dct/InverseDct.h"
 #include "conversion/formatter/rgb/RgbFormatters.h"
 #include "conversion/formatter/yuv/YuvFormatters.h"
 
@@ -34,6 +36,12 @@ std::unique_ptr<Base> Create(const ClassPair<Base>& classes, bool plain) {
     return create ? create() : nullptr;
 }
 
+template <typename Base, typename Plain, typename Vector>
+std::unique_ptr<Base> CreateTransform(bool plain) {
+    if (plain) return std::make_unique<Plain>();
+    return std::make_unique<Vector>();
+}
+
 }  // namespace
 
 std::unique_ptr<CDCTInputFormatter> FormatterFactory::CreateInputFormatter(DF_ComponentType_t componentType,
@@ -53,6 +61,27 @@ std::unique_ptr<CDCTOutputFormatter> FormatterFactory::CreateOutputFormatter(DF_
         return Create(ReducedTenBitClasses(componentType, colorSpace), usePlain_);
     if (!IsKnown(colorSpace)) return nullptr;
     return Create(tenBitCodec ? family.output10Bit : family.output, usePlain_);
+}
+
+std::unique_ptr<CForwardDCT> FormatterFactory::CreateFDCT_8Bit() const {
+    return CreateTransform<CForwardDCT, CBaseFDCT_8Bit_FullRes_IEEE, COptFDCT_8Bit_FullRes_IEEE>(usePlain_);
+}
+
+std::unique_ptr<CForwardDCT> FormatterFactory::CreateFDCT_10Bit() const {
+    return CreateTransform<CForwardDCT, CBaseFDCT_10Bit_FullRes_IEEE, COptFDCT_10Bit_FullRes_IEEE>(usePlain_);
+}
+
+std::unique_ptr<CInverseDCT> FormatterFactory::CreateIDCT_8Bit(DF_Resolution_t resolution) const {
+    if (resolution == DF_Resolution_t::Full)
+        return CreateTransform<CInverseDCT, CBaseIDCT_8Bit_FullRes_IEEE, COptIDCT_8Bit_FullRes_IEEE>(usePlain_);
+    return CreateTransform<CInverseDCT, CBaseIDCT_8Bit_Half_QuartRes_IEEE, COptIDCT_8Bit_Half_QuartRes_IEEE>(usePlain_);
+}
+
+std::unique_ptr<CInverseDCT> FormatterFactory::CreateIDCT_10Bit(DF_Resolution_t resolution) const {
+    if (resolution == DF_Resolution_t::Full)
+        return CreateTransform<CInverseDCT, CBaseIDCT_10Bit_FullRes_IEEE, COptIDCT_10Bit_FullRes_IEEE>(usePlain_);
+    return CreateTransform<CInverseDCT, CBaseIDCT_10Bit_Half_QuartRes_IEEE, COptIDCT_10Bit_Half_QuartRes_IEEE>(
+        usePlain_);
 }
 
 }  // namespace conversion

@@ -1,4 +1,4 @@
-// Chooses the formatter class for a pixel layout.
+// Chooses the formatter class for a pixel layout, and the class of an 8x8 transform.
 //
 // Every class has a plain form and a vector ("Opt") form. The two are not interchangeable: they round, limit and
 // convert differently. Every x86-64 processor gets the vector forms.
@@ -9,6 +9,9 @@
 #include "conversion/formatter/Formatter.h"
 
 namespace conversion {
+
+class CForwardDCT;
+class CInverseDCT;
 
 // Whether the vector classes can run. They need SSE2, which is part of x86-64.
 constexpr bool CheckSimdSupport() { return true; }
@@ -27,6 +30,12 @@ public:
     std::unique_ptr<CDCTOutputFormatter> CreateOutputFormatter(DF_ComponentType_t componentType,
                                                                DF_Resolution_t resolution, bool tenBitCodec,
                                                                DF_ColorSpace_t colorSpace) const;
+
+    // See conversion/dct/. Every resolution but Full gives the one reduced class. May throw std::bad_alloc.
+    std::unique_ptr<CForwardDCT> CreateFDCT_8Bit() const;
+    std::unique_ptr<CForwardDCT> CreateFDCT_10Bit() const;
+    std::unique_ptr<CInverseDCT> CreateIDCT_8Bit(DF_Resolution_t resolution) const;
+    std::unique_ptr<CInverseDCT> CreateIDCT_10Bit(DF_Resolution_t resolution) const;
 
 private:
     bool usePlain_ = !CheckSimdSupport();
