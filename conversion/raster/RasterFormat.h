@@ -55,8 +55,9 @@ struct RasterFormatDescription {
     bool HoldsOneField() const;
 };
 
-// Returns `kCmUnknownRaster` when no raster has the host's standard, resolution and field order. An attribute that is
-// absent reads as 0.
+// Returns `kCmUnknownRaster` when no raster has the host's standard, resolution and field order. The host's code is
+// returned for an attribute that cannot be read, except that the family, the line offsets and the second field's first
+// line may be absent.
 CMResult ReadRasterInfo(CDF& compressed, UDF& uncompressed, RasterFormatDescription& format);
 
 }  // namespace conversion

@@ -30,6 +30,12 @@ TEST(RasterInfo, BuildsACustomRasterFromTheCodedSize) {
     Set(*cdf, DFA_CodedHeight, 540);
     Set(*udf, DFA_FieldOrder, InterleavedField1Top);
     RasterFormatDescription format;
+    EXPECT_EQ(ReadRasterInfo(*cdf, *udf, format), kCmParameterNotRegistered);
+
+    const auto setToZero = [](ICMUnknown& object, const auto&... attributes) { (Set(object, attributes, {}), ...); };
+    setToZero(*cdf, DFA_FieldCount, DFA_RasterWidth, DFA_RasterHeight, DFA_FrameLayout, DFA_FirstActiveLine);
+    setToZero(*udf, DFA_ColorSpace, DFA_ComponentType, DFA_ColorComponentOrder, DFA_SignalStandard, DFA_Resolution,
+              DFA_RasterGeometry);
     EXPECT_EQ(ReadRasterInfo(*cdf, *udf, format), kCmUnknownRaster);
     Set(*udf, DFA_Resolution, Resolution::Half);
     ASSERT_EQ(ReadRasterInfo(*cdf, *udf, format), kCmOk);
