@@ -93,7 +93,7 @@ template <BlockSize Size>
                                                         std::span<const MotionVector> candidates) {
     using namespace block_search;
     const auto pricing = make_pricing<Size, 4>(area.whole(), block, area.work().quantiser.mv_cost, predictor);
-    const auto nearest = [&](MotionVector mv) { return area.reach_whole({(mv.x + 2) >> 2, (mv.y + 2) >> 2}); };
+    const auto nearest = [&](MotionVector mv) { return area.reach_whole((mv.x + 2) >> 2, (mv.y + 2) >> 2); };
     Rank start = pricing.rank(nearest(predictor), 0);
     int turn = 0;
     for (const MotionVector& candidate : candidates) start.keep_better(pricing.rank(nearest(candidate), ++turn));

@@ -53,9 +53,9 @@ inline void SearchArea::measure_whole(GridPoint point) {
     work_->dsp->pixel.sad_of_blocks_whole(source_, samples, samples, stride_, whole_.claim(point));
 }
 
-GridPoint SearchArea::measure_clamped(GridPoint point) {
+GridPoint SearchArea::measure_clamped(int x, int y) {
     const VectorRange& window = work_->search_window;
-    point = {std::clamp(point.x(), window.x_min, window.x_max), std::clamp(point.y(), window.y_min, window.y_max)};
+    const GridPoint point(std::clamp(x, window.x_min, window.x_max), std::clamp(y, window.y_min, window.y_max));
     if (!whole_.holds(point)) measure_whole(point);
     return point;
 }

@@ -30,7 +30,8 @@ inline int partition_cost(const BlockCosts& costs, int block) {
 }
 
 // A vector in whole or quarter samples as one number, so that a step is one addition and a choice one conditional move.
-// Rows are a little more than 65536 apart, which gives nearby vectors different low bits.
+// Rows are a little more than 65536 apart, which gives nearby vectors different low bits. Any vector has a key
+// of its own; x() and y() recover those within the limits of a level.
 class GridPoint {
 public:
     constexpr GridPoint(int x, int y) : key_(x + y * (0x10000 + kSkew)) {}
@@ -100,10 +101,11 @@ public:
     // SADs by whole-sample vector. The memo holds nothing outside the macroblock's search window.
     const auto& whole() const { return whole_; }
     // Makes it hold the nearest point of the window, and returns that.
-    GridPoint reach_whole(GridPoint point) {
+    GridPoint reach_whole(int x, int y) {
+        const GridPoint point(x, y);
         if (whole_.holds(point)) [[likely]]
             return point;
-        return measure_clamped(point);
+        return measure_clamped(x, y);
     }
     // Makes it hold the four neighbours; false on the edge of the window.
     bool surround_whole(GridPoint point) {
@@ -125,7 +127,7 @@ public:
 
 private:
     void measure_whole(GridPoint point);
-    GridPoint measure_clamped(GridPoint point);
+    GridPoint measure_clamped(int x, int y);
     bool measure_whole_around(GridPoint centre);
     void measure_quarter(GridPoint point);
     void measure_quarter_around(GridPoint centre);
