@@ -19,7 +19,6 @@ constexpr int kSkipBonus = 8;
 constexpr int kEarlySkipDistortion = 300;
 constexpr int kUnsplitSubMbBits = 1;
 
-constexpr int kBaselineProfile = 66;
 constexpr int kFirstLevelWithoutRectLimit = 31;
 constexpr int kMaxSubMbRectSize = 576;
 constexpr int kInterpolationMargin = 6;
@@ -84,7 +83,7 @@ private:
         int total = 0;
         for (int quadrant = 0; quadrant < 4; ++quadrant) total += choose_split(quadrant);
         const SEQUENCE_PARAMETER_SET& sps = coder_.sps;
-        const bool limited = sps.profile_idc == kBaselineProfile && sps.level_idc < kFirstLevelWithoutRectLimit;
+        const bool limited = sps.profile_idc == kProfileBaseline && sps.level_idc < kFirstLevelWithoutRectLimit;
         return limited && total < best_cost_ && !check_sub_mb_rect_size(results_) ? kSwitchedOffCost : total;
     }
 

@@ -6,6 +6,7 @@
 // the search area for them is cheaper than telling them apart.
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <span>
 
@@ -58,18 +59,20 @@ struct Pricing {
         return partition_cost<Size>(memo[point + step], block) + rate(point, step);
     }
 
-    Rank rank(GridPoint point, int turn) const { return {cost(point), turn, point}; }
+    Rank rank(int x, int y, int turn) const {
+        const GridPoint point(x, y);
+        return {partition_cost<Size>(memo[point], block) + x_rate[Unit * ptrdiff_t{x}] + y_rate[Unit * ptrdiff_t{y}],
+                turn, point};
+    }
 
     // Moves to the cheapest neighbour, unless that is no cheaper than `best_cost`.
     template <const Directions& Steps>
     [[gnu::always_inline]] bool descend(GridPoint& best, int& best_cost) const {
-        Rank winner(cost(best, Steps[0]), 0, Steps[0]), rival(cost(best, Steps[2]), 2, Steps[2]);
-        winner.keep_better({cost(best, Steps[1]), 1, Steps[1]});
-        rival.keep_better({cost(best, Steps[3]), 3, Steps[3]});
-        winner.keep_better(rival);
-        if (winner.cost() >= best_cost) return false;
-        best = best + winner.point();
-        best_cost = winner.cost();
+        const auto ranked = [&](int turn) __attribute__((always_inline)) { return 4 * cost(best, Steps[turn]) + turn; };
+        const int winner = std::min(std::min(ranked(0), ranked(1)), std::min(ranked(2), ranked(3)));
+        if (winner >= 4 * best_cost) return false;
+        best = best + Steps[winner & 3];
+        best_cost = winner >> 2;
         return true;
     }
 
@@ -93,10 +96,14 @@ template <BlockSize Size>
                                                         std::span<const MotionVector> candidates) {
     using namespace block_search;
     const auto pricing = make_pricing<Size, 4>(area.whole(), block, area.work().quantiser.mv_cost, predictor);
-    const auto nearest = [&](MotionVector mv) { return area.reach_whole((mv.x + 2) >> 2, (mv.y + 2) >> 2); };
-    Rank start = pricing.rank(nearest(predictor), 0);
+    const auto rank_nearest = [&](const MotionVector& mv, int turn) __attribute__((always_inline)) {
+        int x = (mv.x + 2) >> 2, y = (mv.y + 2) >> 2;
+        area.reach_whole(x, y);
+        return pricing.rank(x, y, turn);
+    };
+    Rank start = rank_nearest(predictor, 0);
     int turn = 0;
-    for (const MotionVector& candidate : candidates) start.keep_better(pricing.rank(nearest(candidate), ++turn));
+    for (const MotionVector& candidate : candidates) start.keep_better(rank_nearest(candidate, ++turn));
 
     GridPoint best = start.point();
     int best_cost = start.cost();
@@ -113,10 +120,10 @@ template <BlockSize Size>
     using namespace block_search;
     const auto pricing = make_pricing<Size, 1>(area.quarter(), block, area.work().quantiser.mv_cost, predictor);
     area.reach_quarter(from);
-    Rank start = pricing.rank(from, 0);
+    Rank start = pricing.rank(from.x(), from.y(), 0);
     if (steps > 0 && std::abs(predictor.x - from.x()) < 4 && std::abs(predictor.y - from.y()) < 4) {
         area.reach_quarter({predictor.x, predictor.y});
-        start.keep_better(pricing.rank({predictor.x, predictor.y}, 1));
+        start.keep_better(pricing.rank(predictor.x, predictor.y, 1));
     }
 
     GridPoint best = start.point();

@@ -100,12 +100,13 @@ public:
 
     // SADs by whole-sample vector. The memo holds nothing outside the macroblock's search window.
     const auto& whole() const { return whole_; }
-    // Makes it hold the nearest point of the window, and returns that.
-    GridPoint reach_whole(int x, int y) {
-        const GridPoint point(x, y);
-        if (whole_.holds(point)) [[likely]]
-            return point;
-        return measure_clamped(x, y);
+    // Moves the vector to the nearest point of the window, and makes the memo hold that.
+    [[gnu::always_inline]] void reach_whole(int& x, int& y) {
+        if (whole_.holds({x, y})) [[likely]]
+            return;
+        const GridPoint point = measure_clamped(x, y);
+        x = point.x();
+        y = point.y();
     }
     // Makes it hold the four neighbours; false on the edge of the window.
     bool surround_whole(GridPoint point) {
