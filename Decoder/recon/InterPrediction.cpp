@@ -132,7 +132,7 @@ void InterPredictor::InterpolateNearEdge(const SampleArea& to, const ReferencePi
     const Window lumaWindow{block.x + (mv.x >> 2) - left, block.y + (mv.y >> 2) - top,
                             block.width + (left > 0 ? left + kTapsAfter : 0),
                             block.height + (top > 0 ? top + kTapsAfter : 0)};
-    const SampleSource luma = edgeBuffers_[0].Fetch(
+    const FetchedWindow luma = edgeBuffers_[0].Fetch(
         {reference.planes[0], samples_.luma_stride, picture_.LumaWidth(), lumaHeight_}, lumaWindow);
     lumaKernels_->kernels[LumaWidthIndex(block.width)][LumaPosition(mv.x, mv.y)](
         to.luma, to.luma_stride, luma.samples + top * luma.stride + left, luma.stride, block.height);
@@ -148,8 +148,8 @@ void InterPredictor::InterpolateNearEdge(const SampleArea& to, const ReferencePi
         return edgeBuffers_[component].Fetch(
             {reference.planes[1 + component], samples_.chroma_stride, picture_.ChromaWidth(), lumaHeight_ / 2}, window);
     };
-    const SampleSource cb = fetch(0);
-    const SampleSource cr = fetch(1);
+    const FetchedWindow cb = fetch(0);
+    const FetchedWindow cr = fetch(1);
     parameters_.dsp->prediction.ChromaMC[WidthIndex(block.width / 2)][ChromaCase(xFrac, yFrac)](
         to.cb, to.cr, to.chroma_stride, cb.samples, cr.samples, cb.stride, block.height / 2, xFrac, yFrac);
 }

@@ -6,7 +6,7 @@
 namespace decoder {
 
 // Every row is built by moves of one fixed size, wherever the window lies; only the returned address depends on that.
-SampleSource EdgeBuffer::CopyClamped(const ReferencePlane& plane, const Window& window) {
+FetchedWindow EdgeBuffer::CopyClamped(const ReferencePlane& plane, const Window& window) {
     static_assert(kRun >= Window::kMaxSize);
     const int length = std::min(plane.width, kRun);
     const int start = std::clamp(window.x, 0, plane.width - length);

@@ -29,7 +29,7 @@ struct Window {
     }
 };
 
-struct SampleSource {
+struct FetchedWindow {
     const uint8_t* samples;
     ptrdiff_t stride;
 };
@@ -37,7 +37,7 @@ struct SampleSource {
 class EdgeBuffer {
 public:
     // The window's top left sample: in the plane if the window lies inside, else in this buffer until the next call.
-    SampleSource Fetch(const ReferencePlane& plane, const Window& window) {
+    FetchedWindow Fetch(const ReferencePlane& plane, const Window& window) {
         if (window.Within(plane)) return {plane.origin + window.y * plane.stride + window.x, plane.stride};
         return CopyClamped(plane, window);
     }
@@ -47,7 +47,7 @@ private:
     static constexpr int kRun = 32;
     static constexpr int kStride = 3 * kRun;
 
-    SampleSource CopyClamped(const ReferencePlane& plane, const Window& window);
+    FetchedWindow CopyClamped(const ReferencePlane& plane, const Window& window);
 
     alignas(16) uint8_t rows_[Window::kMaxSize * kStride];
 };

@@ -11,7 +11,7 @@ namespace {
 
 void ExpectClampedSamples(const ReferencePlane& plane, const Window& window) {
     EdgeBuffer buffer;
-    const SampleSource source = buffer.Fetch(plane, window);
+    const FetchedWindow source = buffer.Fetch(plane, window);
     for (int y = 0; y < window.height; ++y) {
         const uint8_t* row = plane.origin + std::clamp(window.y + y, 0, plane.height - 1) * plane.stride;
         for (int x = 0; x < window.width; ++x)
