@@ -3,6 +3,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -28,7 +29,7 @@ inline __m128i load(const void* from) {
     if constexpr (Bytes == 16) return _mm_loadu_si128(static_cast<const __m128i*>(from));
     if constexpr (Bytes == 8) return _mm_loadl_epi64(static_cast<const __m128i*>(from));
     int32_t value = 0;
-    std::memcpy(&value, from, Bytes < 4 ? Bytes : 4);
+    std::memcpy(&value, from, std::min(Bytes, 4));
     return _mm_cvtsi32_si128(value);
 }
 

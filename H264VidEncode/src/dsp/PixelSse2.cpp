@@ -59,7 +59,7 @@ inline Words satd_of_pair(std::array<Words, 4> rows) {
 
 template <int W, int H>
 int satd_sse2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride) {
-    constexpr int kStep = W < 8 ? W : 8;
+    constexpr int kStep = std::min(W, 8);
     Words total{};
     for (int y = 0; y < H; y += 4)
         for (int x = 0; x < W; x += kStep)
@@ -138,7 +138,7 @@ int sa8d_8x8_sse2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdif
 
 template <int N>
 void pixel_diff_sse2(const uint8_t* a, ptrdiff_t a_stride, const uint8_t* b, ptrdiff_t b_stride, int16_t* out) {
-    constexpr int kStep = N < 8 ? N : 8;
+    constexpr int kStep = std::min(N, 8);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; x += kStep)
             store<2 * kStep>(out + y * N + x, bits(difference<kStep>(a + y * a_stride + x, b + y * b_stride + x)));

@@ -68,6 +68,7 @@ struct Pricing {
     // Moves to the cheapest neighbour, unless that is no cheaper than `best_cost`.
     template <const Directions& Steps>
     [[gnu::always_inline]] bool descend(GridPoint& best, int& best_cost) const {
+        // As in a Rank, the turn rides in the low bits.
         const auto ranked = [&](int turn) __attribute__((always_inline)) { return 4 * cost(best, Steps[turn]) + turn; };
         const int winner = std::min(std::min(ranked(0), ranked(1)), std::min(ranked(2), ranked(3)));
         if (winner >= 4 * best_cost) return false;
