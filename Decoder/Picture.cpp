@@ -111,6 +111,7 @@ int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, boo
     picture.key = header.key;
     picture.numbers = {header.key.structure, header.key.frame_num, header.sps->MaxFrameNum()};
     picture.marking = header.marking;
+    picture.first_mb_in_slice = header.first_mb_in_slice;
     picture.field_pairing = pairing;
     picture.frame_mode = frameMode;
     picture.frame_store = store;

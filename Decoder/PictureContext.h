@@ -18,6 +18,7 @@ struct DECODER_PICTURE_CONTEXT {
     PictureKey key;
     PictureNumbers numbers;
     DecRefPicMarking marking;
+    int first_mb_in_slice = 0;  // Of the slice that came first.
     FieldPairing field_pairing = FieldPairing::Frame;
     bool frame_mode = false;
 

@@ -22,11 +22,20 @@ int PrepareSliceGroups(const Allocator& allocator, const SliceHeader& header, DE
                               slice.slice_group_map.span());
 }
 
+// MMCO 5 restarts the numbering, so the picture after it can have the same key. Its slices are marked otherwise, or
+// else begin over again.
+bool FollowsMmco5(const DECODER_PICTURE_CONTEXT& picture, const SliceHeader& header) {
+    return picture.marking.HasMmco5() &&
+           (!header.marking.HasMmco5() || header.first_mb_in_slice == picture.first_mb_in_slice);
+}
+
 // After a loss or a splice, two IDR pictures in a row can have equal headers; the second is then known by the sequence
 // parameter set that precedes it.
 bool StartsNewPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header) {
     const bool followsSps = std::exchange(decoder.parameter_set_seen, false);
-    return decoder.frame_start || !decoder.current_picture || decoder.current_picture->key != header.key ||
+    if (decoder.frame_start || !decoder.current_picture) return true;
+    const DECODER_PICTURE_CONTEXT& picture = *decoder.current_picture;
+    return picture.key != header.key || FollowsMmco5(picture, header) ||
            (followsSps && header.key.IdrPicFlag && header.first_mb_in_slice == 0);
 }
 

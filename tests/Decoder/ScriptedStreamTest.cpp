@@ -85,6 +85,9 @@ TEST(ScriptedStreams, MarkingRetiresAndPromotesFrames) {
         {"3 takes an index over", {}, {}, {longA, b, c, d.Mmco({3, 0, 0}), show}, "10 20 30 40 40,20,30,40"},
         {"4", {}, {}, {longA, b.Mmco({4, 2, 6, 1}), c, d.Mmco({4, 1}), show}, "10 20 30 40 40,30,10,40"},
         {"5", {}, {}, {a, b, c.Mmco({5}), Ref(1, 2, 40), ShowP(2, 4).Reorder({0, 1})}, "10 20 30 40 30,40,40,40"},
+        {"5 lets the next pictures repeat its numbers", {}, {},
+         {a, b.Mmco({5}).Part(4, 4), b.Mmco({5}).Part(0, 4), Ref(1, 2, 30).Mmco({5}).Part(4, 4),
+          Ref(1, 2, 30).Mmco({5}).Part(0, 4), Ref(1, 2, 40), ShowP(2, 4)}, "10 20 30 40 40,30,40,40"},
         {"6", {}, {}, {a, b, c, d.Mmco({4, 1, 6, 0}), show}, "10 20 30 40 30,20,10,40"},
         {"a long-term frame outlasts the window", {.refFrames = 2}, {}, {longA, b, c, d, show}, "10 20 30 40 40,10,40,40"},
         {"an IDR picture retires all", {}, {}, {a, b, Idr(30, 1), ShowP(1, 2)}, "10 20 30 30"},
@@ -151,6 +154,13 @@ TEST(ScriptedStreams, WeightsScaleThePrediction) {
     const Slice mixes = Predicted(B, 2, 2, {Inter(0, 0), Inter(0), Inter(-1, 0), Inter(1, 1)}, 2);
     Mb fieldPair = Inter(3);
     fieldPair.fieldPair = true;
+    Mb mixedFields = Inter(1, 0);  // The earlier field is of the other parity, the later one of the same.
+    mixedFields.fieldPair = true;
+    const std::vector<Slice> fields = {Idr(40).Top(), Ref(0, 1, 40).Bottom(), Ref(1, 8, 120).Top(), Ref(1, 9, 120).Bottom()};
+    const auto after = [](std::vector<Slice> slices, const Slice& last) {
+        slices.push_back(last);
+        return slices;
+    };
     ExpectScripts({
         {"P", {}, {.weightedPred = true},
          {a, b, weighted(Predicted(P, 2, 10, {Inter(0), Inter(1), Inter(2), Skip()}, 3), {{{{2, 5}, {-4, 100}}, {}}})},
@@ -161,6 +171,10 @@ TEST(ScriptedStreams, WeightsScaleThePrediction) {
         {"B explicit", {}, {.weightedBipredIdc = 1}, {a, b, weighted(mixes, {{{{6, 1}}, {{2, 2}}}})},
          "40 62,61,62,80 120"},
         {"B implicit", {}, {.weightedBipredIdc = 2}, {a, b, mixes}, "40 60,40,120,60 120"},
+        {"B implicit in a field", kInterlaced, {.weightedBipredIdc = 2},
+         after(fields, Predicted(B, 2, 4, {Inter(1, 0), Inter(0, 1)}, 2).Top()), "40 74,75,74,75/128 120"},
+        {"B implicit in MBAFF goes by the counts of the fields", {.interlaced = true, .mbaff = true},
+         {.weightedBipredIdc = 2}, after(fields, Predicted(B, 2, 4, {mixedFields})), "40 74/75 120"},
         {"B implicit with a long-term frame", {}, {.weightedBipredIdc = 2},
          {a.With(&Slice::longTerm, true), b, Predicted(B, 2, 2, {Inter(0, 0)}, 2)}, "40 80 120"},
     });
