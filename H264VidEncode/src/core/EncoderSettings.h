@@ -41,7 +41,7 @@ struct DeblockingOffsets {
     int beta = 0;
 };
 
-// In luma samples.
+// In luma samples. The crop is even, and in an interlaced stream its top and height are multiples of 4.
 struct PictureGeometry {
     int coded_width = -1;
     int coded_height = -1;

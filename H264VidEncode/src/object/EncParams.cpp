@@ -35,6 +35,10 @@ int DeriveGeometry(CH264VidEncParams& params) {
     if (!lies_within(crop.left, crop.width, width) || !lies_within(crop.top, crop.height, height))
         return kErrorUnsupportedResizeValue;
 
+    // An interlaced stream is cropped by two rows of each field at a time (H.264 7.4.2.1.1).
+    constexpr int kInterlacedCropUnit = 4;
+    if (params.core.interlaced() && (crop.top | crop.height) % kInterlacedCropUnit != 0) return kErrorWrongImageSize;
+
     // Each field is a whole number of macroblocks high.
     const int row_unit = params.core.interlaced() ? 2 * kMbSize : kMbSize;
     params.core.geometry = {

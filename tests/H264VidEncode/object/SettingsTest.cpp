@@ -109,6 +109,11 @@ TEST(EncoderSettings, OpenChoosesTheLowestProfileAndLevelThatFit) {
 TEST(EncoderSettings, OpenRefusesConflicts) {
     const std::pair<int, std::function<void(TestEncoder&)>> cases[] = {
         {kErrorWrongImageSize, [](auto& e) { e.params().frame_size = {}; }},
+        {kErrorWrongImageSize, [](auto& e) { e.SetFrameSize(64, 62), e.SetMbaff(true); }},
+        {kErrorWrongImageSize,
+         [](auto& e) {
+             e.SetCropRectangle({0, 64, 2, 60}), e.SetFieldCoding(FieldCodingMode::Fields);
+         }},
         {kErrorUnsupportedResizeValue,
          [](auto& e) {
              e.SetCropRectangle({2, 64, 0, 64});
