@@ -8,6 +8,7 @@ namespace encoder {
 namespace {
 
 constexpr int kLevel11 = 11;
+constexpr int kLevel1bInHighProfile = 9;
 constexpr int kMaxChromaQpOffset = 12;
 constexpr uint32_t kTimeScale = 180000;  // two ticks make a frame, whose duration is counted at 90 kHz
 constexpr int kChromaFormat420 = 1;
@@ -18,6 +19,16 @@ int vertical_mv_range(int level) {
     if (level < kLevel11 || level == kLevel1b) return 64;
     if (level < 21) return 128;
     return level < 31 ? 256 : 512;
+}
+
+// Level 1b is level 1.1 with constraint_set3_flag, except in the High profile: there the flag would promise a stream
+// of intra pictures (H.264 7.4.2.1.1).
+void set_level(SEQUENCE_PARAMETER_SET& sps, int level) {
+    sps.level_idc = level;
+    sps.vertical_mv_range = vertical_mv_range(level);
+    if (level != kLevel1b) return;
+    sps.constraint_set3_flag = sps.profile_idc != kProfileHigh;
+    sps.level_idc = sps.constraint_set3_flag ? kLevel11 : kLevel1bInHighProfile;
 }
 
 // A crop unit is two samples of a frame, or vertically two samples of each field.
@@ -111,10 +122,8 @@ SEQUENCE_PARAMETER_SET make_sequence_parameter_set(const H264_ENCODER_CONFIG& co
     const PictureGeometry& geometry = config.geometry;
     SEQUENCE_PARAMETER_SET sps;
     sps.profile_idc = config.profile_idc;
-    sps.level_idc = config.level_idc == kLevel1b ? kLevel11 : config.level_idc;
+    set_level(sps, config.level_idc);
     sps.constraint_set2_flag = simple_headers;
-    sps.constraint_set3_flag = config.level_idc == kLevel1b;
-    sps.vertical_mv_range = vertical_mv_range(config.level_idc);
 
     // Type 2 cannot reorder, and a frame number of four bits cannot tell sixteen references from the current picture.
     sps.num_reorder_frames = config.bframes_present ? 1 : 0;

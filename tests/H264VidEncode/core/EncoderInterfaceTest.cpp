@@ -71,6 +71,9 @@ TEST(CoreUnits, SimpleHeadersAndLevel1b) {
         "00000001"
         "674d700b"
         "da25b01028");
+
+    params.profile_idc = kProfileHigh;
+    EXPECT_THAT(Core(params).Hex({.code = UnitCode::SequenceParameterSet}), testing::StartsWith("67640009"));
 }
 
 TEST(CoreUnits, SupplementalUnits) {
