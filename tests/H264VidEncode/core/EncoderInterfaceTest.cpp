@@ -6,6 +6,7 @@
 #include <string>
 
 #include "H264VidEncode/src/core/Encoder.h"
+#include "H264VidEncode/src/core/EncoderInstance.h"
 #include "H264VidEncode/src/lookahead/LowResResult.h"
 #include "common/ErrorCodes.h"
 #include "tests/H264VidEncode/roundtrip/CoreDriver.h"
@@ -38,6 +39,10 @@ public:
     }
     int Put(const NAL_UNIT_REQUEST& request) { return H264EncPutNalUnit(request, unit_, encoder_.get()); }
     int End(PICTURE_RESULT result = {}) { return H264EncEndPicture(encoder_.get(), {}, result, 0); }
+
+    void ShrinkBitstream(size_t bytes) {
+        encoder_->bitstream = Allocator(nullptr, nullptr).NewArrayForOverwrite<uint8_t>(bytes, "ShrinkBitstream()");
+    }
 
     std::string Hex(const NAL_UNIT_REQUEST& request) {
         EXPECT_EQ(Put(request), 0);
@@ -167,6 +172,17 @@ TEST(CoreErrors, AMacroblockLargerThanTheSliceSizeIsReported) {
     ASSERT_EQ(core.Begin(IdrRequest()), 0);
     EXPECT_EQ(core.Put({.slice_index = 1}), kErrorInvalidSliceCount);
     EXPECT_EQ(core.Put({.qp = 0}), kErrorWriteData);
+}
+
+TEST(CoreErrors, ASliceThatOverflowsItsBufferIsReported) {
+    for (const EntropyMode mode : {EntropyMode::Cavlc, EntropyMode::Cabac}) {
+        H264_ENC_PARAMS params = SmallParams();
+        params.entropy_mode = mode;
+        Core core(params);
+        core.ShrinkBitstream(100);
+        ASSERT_EQ(core.Begin(IdrRequest()), 0);
+        EXPECT_EQ(core.Put({.qp = 0}), kErrorWriteData);
+    }
 }
 
 TEST(CoreErrors, OpeningSurvivesEveryRefusedAllocation) {
