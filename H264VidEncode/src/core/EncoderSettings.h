@@ -1,6 +1,7 @@
 // The settings with which a core encoder is opened. They hold for the whole stream.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace encoder {
@@ -96,6 +97,9 @@ struct H264_ENCODER_CONFIG {
     int worker_count = 0;  // 0 for one worker per processor
 
     bool interlaced() const { return mbaff || field_coding; }
+
+    // What a decoder has to store: B pictures need their future reference on top of the others.
+    int num_ref_frames() const { return std::min(ref_frame_count + (bframes_present ? 1 : 0), kMaxRefFrames); }
 };
 
 // The settings as the encoder object keeps them: those of the core, and a few that only the object reads.

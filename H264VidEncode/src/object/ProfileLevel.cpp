@@ -35,13 +35,12 @@ bool Admits(const h264::LevelLimits& level, const CH264VidEncParams& params) {
     const H264_ENC_PARAMS& core = params.core;
     const int64_t longer_side = std::max(params.frame_size.width, params.frame_size.height);
     const int64_t frame_mbs = params.frame_size.width * params.frame_size.height / kSamplesPerMb;
-    const int stored_frames = std::max(core.ref_frame_count, core.bframes_present ? 2 : 1);
     const bool admits_interlace = level.levelIdc >= 21 && level.levelIdc <= 41;  // H.264 Table A-4
 
     return frame_mbs <= level.maxFrameMbs &&
            longer_side * longer_side / kSamplesPerMb <= 8 * int64_t{level.maxFrameMbs} &&
            frame_mbs * kTicksPerSecond / core.vui.picture_duration <= level.maxMbsPerSecond &&
-           frame_mbs * stored_frames <= level.maxDpbMbs && params.rate.bit_rate <= 1200 * int64_t{level.maxBitRate} &&
+           frame_mbs * core.num_ref_frames() <= level.maxDpbMbs && params.rate.bit_rate <= 1200 * int64_t{level.maxBitRate} &&
            params.rate.vbv_size <= 1000 * int64_t{level.maxCpbSize} && (admits_interlace || !core.interlaced());
 }
 

@@ -90,6 +90,7 @@ TEST(EncoderSettings, OpenChoosesTheLowestProfileAndLevelThatFit) {
         {"a long side", {2048, 16}, [](Encoder& e) { e.SetEntropyMode(EntropyMode::Cabac); }, 77, 31, 16},
         {"B pictures", {1920, 1080}, [](Encoder& e) { e.SetBFrameCount(2); }, 77, 40, 1088},
         {"references", {1920, 1080}, [](Encoder& e) { e.SetRefFrameCount(5); }, 66, 50, 1088},
+        {"references and B", {1920, 1080}, [](Encoder& e) { e.SetRefFrameCount(4), e.SetBFrameCount(1); }, 77, 50, 1088},
         {"8x8", {1280, 720}, [](Encoder& e) { e.SetTransform8x8(true); }, 100, 31, 720},
         {"MBAFF", {176, 144}, [](Encoder& e) { e.SetMbaff(true); }, 77, 21, 160},
         {"fields", {1280, 720}, [](Encoder& e) { e.SetFieldCoding(FieldCodingMode::Fields); }, 77, 31, 736},
