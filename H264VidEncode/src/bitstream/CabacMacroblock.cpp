@@ -144,8 +144,8 @@ public:
             if (!n.mb) continue;
             const MotionVector difference = n.mb->mvd[list][n.block];
             sum_x += std::abs(difference.x);
-            sum_y +=
-                std::abs(difference.y) << is_field_mb(*n.mb) >> is_field_mb(mb_);  // into the units of this macroblock
+            const int in_frame_units = std::abs(difference.y) * (is_field_mb(*n.mb) ? 2 : 1);
+            sum_y += in_frame_units / (is_field_mb(mb_) ? 2 : 1);
         }
         mvd_component(kCtxMvdX, sum_x, mb_.mvd[list][block].x);
         mvd_component(kCtxMvdY, sum_y, mb_.mvd[list][block].y);

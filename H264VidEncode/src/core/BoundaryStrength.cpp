@@ -107,8 +107,11 @@ private:
         if (p.mb.is_intra() || q.mb.is_intra()) return intra_strength;
         if (p.has_coefficients() || q.has_coefficients()) return kResidualEdge;
         if (p.mb.mb_field_decoding_flag != q.mb.mb_field_decoding_flag) return kMotionEdge;
+        return strength_bipred_pair(p, q);
+    }
 
-        // It does not matter through which list a picture is reached.
+    // It does not matter through which list a picture is reached.
+    uint8_t strength_bipred_pair(const Block& p, const Block& q) const {
         const Prediction p0 = prediction(p, 0), p1 = prediction(p, 1), q0 = prediction(q, 0), q1 = prediction(q, 1);
         return (is_alike(p0, q0) && is_alike(p1, q1)) || (is_alike(p0, q1) && is_alike(p1, q0)) ? 0 : kMotionEdge;
     }
@@ -121,8 +124,9 @@ private:
 
     // The same picture, and vectors less than one frame sample apart.
     bool is_alike(const Prediction& a, const Prediction& b) const {
-        const int vertical_limit = mb_.mb_field_decoding_flag ? 2 : 4;
-        return a.picture_id == b.picture_id && std::abs(a.mv.x - b.mv.x) < 4 &&
+        constexpr int kWholeSample = 4;
+        const int vertical_limit = mb_.mb_field_decoding_flag ? kWholeSample / 2 : kWholeSample;
+        return a.picture_id == b.picture_id && std::abs(a.mv.x - b.mv.x) < kWholeSample &&
                std::abs(a.mv.y - b.mv.y) < vertical_limit;
     }
 

@@ -48,8 +48,8 @@ private:
                                  mb.strengths.mixed_left};
             const auto field_mb_filter = is_luma_ ? deblock_luma_edge_mbaff : deblock_chroma_edge_mbaff;
             const auto frame_mb_filter = is_luma_ ? deblock_luma_edge_field : deblock_chroma_edge_field;
-            (coder_.mb_at(mb.position).mb_field_decoding_flag ? field_mb_filter : frame_mb_filter)(mb.samples,
-                                                                                                   mb.stride, edge);
+            const auto filter = coder_.mb_at(mb.position).mb_field_decoding_flag ? field_mb_filter : frame_mb_filter;
+            filter(mb.samples, mb.stride, edge);
         } else if (const EdgeStrengths bS = mb.strengths.edges[kVerticalEdge][0]; has_strength(bS)) {
             filter_edge(mb.samples, mb.stride, kVerticalEdge, thresholds(mb, {left, mb.position.y}), bS);
         }

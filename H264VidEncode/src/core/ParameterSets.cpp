@@ -125,9 +125,10 @@ SEQUENCE_PARAMETER_SET make_sequence_parameter_set(const H264_ENCODER_CONFIG& co
     set_level(sps, config.level_idc);
     sps.constraint_set2_flag = simple_headers;
 
-    // Type 2 cannot reorder, and a frame number of four bits cannot tell sixteen references from the current picture.
     sps.num_reorder_frames = config.bframes_present ? 1 : 0;
     sps.num_ref_frames = config.num_ref_frames();
+    // Order count type 2 cannot reorder, and a frame_num of four bits cannot tell sixteen references from the current
+    // picture.
     sps.explicit_poc = !simple_headers || config.bframes_present;
     sps.log2_max_frame_num = simple_headers && sps.num_ref_frames < kMaxRefFrames ? 4 : 8;
 

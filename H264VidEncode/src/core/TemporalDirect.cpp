@@ -101,10 +101,13 @@ public:
     }
 
 private:
+    // Like against like, the block in the quadrant's outer corner. A field macroblock spans both frame macroblocks of
+    // the pair, and a frame macroblock covers half of the field macroblock that is closer in time.
     ColocatedBlock locate(int quadrant) const {
-        const int x = quadrant % 2 * 12;
+        constexpr int kLastBlock = kMbSize - 4;
+        const int x = quadrant % 2 * kLastBlock;
         const int lower = quadrant / 2;
-        if (from_field_ == is_field(structure_)) return {same_kind_row_, block_at(x, 12 * lower)};
+        if (from_field_ == is_field(structure_)) return {same_kind_row_, block_at(x, kLastBlock * lower)};
         if (!from_field_) return {lower, block_at(x, 8 * lower)};
         const bool top_is_closer = std::abs(store_->top_poc - poc_) < std::abs(store_->bottom_poc - poc_);
         return {top_is_closer ? 0 : 1, block_at(x, 8 * own_row_ + 4 * lower)};
