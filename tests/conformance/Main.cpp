@@ -11,6 +11,7 @@
 
 #include "Decoder/dsp/DecoderDsp.h"
 #include "tests/conformance/Md5.h"
+#include "tests/conformance/Sequences.h"
 #include "tests/support/ConformanceSuite.h"
 #include "tests/support/StreamDecoder.h"
 
@@ -30,25 +31,34 @@ void AddFrame(Md5& md5, const support::DecodedFrame& frame) {
     }
 }
 
-std::string DescribeMismatch(const ConformanceStream& stream, const support::DecodedStream& decoded) {
-    std::string text = "wrong digest over " + std::to_string(decoded.frames.size()) + " frames";
-    const std::vector<std::string> expected = stream.FrameDigests();
-    for (size_t index = 0; index < std::min(expected.size(), decoded.frames.size()); ++index) {
+// Returns the first error, or 0.
+int Decode(const ConformanceStream& stream, const decoder::DecoderOptions& options, const support::PictureSink& sink) {
+    for (const std::vector<uint8_t>& piece : SplitAtSizeChanges(stream.Read()))
+        if (const std::vector<int> errors = support::DecodeStreamTo(sink, piece, options); !errors.empty())
+            return errors.front();
+    return 0;
+}
+
+std::string DescribeMismatch(const ConformanceStream& stream, const decoder::DecoderOptions& options) {
+    std::vector<std::string> digests;
+    Decode(stream, options, [&](const auto& picture) {
         Md5 md5;
-        AddFrame(md5, decoded.frames[index]);
-        if (md5.Finish() != expected[index]) return text + ", first at frame " + std::to_string(index);
-    }
-    return text;
+        AddFrame(md5, support::CopyFrame(picture));
+        digests.push_back(md5.Finish());
+    });
+    const std::vector<std::string> expected = stream.FrameDigests();
+    const auto [wrong, right] = std::ranges::mismatch(digests, expected);
+    const std::string text = "wrong digest over " + std::to_string(digests.size()) + " frames";
+    if (wrong == digests.end() || right == expected.end()) return text;
+    return text + ", first at frame " + std::to_string(wrong - digests.begin());
 }
 
 // What went wrong; empty if nothing did.
 std::string Check(const ConformanceStream& stream, const decoder::DecoderOptions& options) try {
-    const std::vector<uint8_t> bytes = stream.Read();
     Md5 md5;
     const auto digest = [&](const auto& picture) { AddFrame(md5, support::CopyFrame(picture)); };
-    const std::vector<int> errors = support::DecodeStreamTo(digest, bytes, options);
-    if (!errors.empty()) return "error " + std::to_string(errors.front());
-    return md5.Finish() == stream.md5 ? "" : DescribeMismatch(stream, support::DecodeStream(bytes, options));
+    if (const int error = Decode(stream, options, digest)) return "error " + std::to_string(error);
+    return md5.Finish() == stream.md5 ? "" : DescribeMismatch(stream, options);
 } catch (const std::exception& failure) {
     return failure.what();
 }
