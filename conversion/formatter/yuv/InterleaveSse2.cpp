@@ -60,6 +60,14 @@ void StoreCodes(uint16_t* stream, __m128i codes) {
     Store(stream + 8, levels.second);
 }
 
+// A picture is written field by field, and skipping every other row defeats the processor's own prefetching. Where the
+// rows are not packed this guess is wrong, and harmless.
+template <typename Sample>
+void PrefetchTwoRowsDown(const Sample* position, int rowSamples) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(position) + 2 * sizeof(Sample) * rowSamples;
+    __builtin_prefetch(reinterpret_cast<const void*>(address));  // NOLINT(performance-no-int-to-ptr): may lie outside
+}
+
 template <bool kChromaFirst, typename Sample>
 int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Sample* stream) {
     constexpr int kLanes = sizeof(__m128i);
@@ -73,6 +81,8 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Sam
     };
     int x = 0;
     for (; x + 2 * kLanes <= pixels; x += 2 * kLanes) {
+        PrefetchTwoRowsDown(samples.y + x, pixels);
+        PrefetchTwoRowsDown(stream + 2 * x, 2 * pixels);
         const Two chroma = ZipBytes({load(samples.cb + x / 2), load(samples.cr + x / 2)});
         merge(x, chroma.first);
         merge(x + kLanes, chroma.second);
