@@ -45,6 +45,9 @@ TEST(ScriptedStreams, SlicesMakeUpAPicture) {
         {"no prediction across slices", {}, {},
          {Idr(10).Part(0, 5), Idr(0).Part(5, 3).With(&Slice::mbs, {IntraDc(false), Pcm(20), IntraDc(true)})},
          "10|10,128,20,20"},
+        {"slices of each type", {}, {},
+         {Idr(10), Ref(1, 8, 30), Predicted(P, 2, 4, {Skip()}).Part(0, 2), Ref(2, 4, 50).NonRef().Part(2, 2),
+          Predicted(B, 2, 4, {Skip()}).Part(4, 4)}, "10 30,30,50,50|20 30"},
         {"MBAFF slices begin at a pair", {.interlaced = true, .mbaff = true}, {},
          {Idr(10).Part(0, 2), Idr(0).Part(1, 6).With(&Slice::mbs, {Pcm(20), Pcm(30)})},
          "10,20,20,20|10,30,30,30"},
@@ -177,6 +180,19 @@ TEST(ScriptedStreams, WeightsScaleThePrediction) {
          {.weightedBipredIdc = 2}, after(fields, Predicted(B, 2, 4, {mixedFields})), "40 74/75 120"},
         {"B implicit with a long-term frame", {}, {.weightedBipredIdc = 2},
          {a.With(&Slice::longTerm, true), b, Predicted(B, 2, 2, {Inter(0, 0)}, 2)}, "40 80 120"},
+    });
+}
+
+TEST(ScriptedStreams, TemporalDirectScalesOnlyShortTermMotion) {
+    const Slice columns = Idr(0).With(&Slice::mbs, {Pcm(10), Pcm(20), Pcm(30), Pcm(40)});
+    std::vector<Mb> twoColumnsOver(8, Inter(0));
+    twoColumnsOver[0].mvd = {128, 0};
+    const Slice moved = Predicted(P, 1, 8, twoColumnsOver).With(&Slice::nalRefIdc, 2);
+    const Slice direct = Predicted(B, 2, 4, {Skip()}, 2).With(&Slice::spatialDirect, false).Reorder({}, {0, 0});
+    ExpectScripts({
+        {"short-term", {}, {}, {columns, moved, direct}, "10,20,30,40 25,30,40,40 30,40,40,40"},
+        {"long-term", {}, {}, {columns.With(&Slice::longTerm, true), moved, direct},
+         "10,20,30,40 30,40,40,40 30,40,40,40"},
     });
 }
 
