@@ -19,7 +19,8 @@ struct TypeSizes {
     Fixed intra_vbv_scale = kOne;  // below 1 when the I picture had to be cut down
 };
 
-constexpr double AsDouble(Fixed value) { return static_cast<double>(value) / kOne; }
+// Only traces call it, and they are never evaluated.
+[[maybe_unused]] constexpr double AsDouble(Fixed value) { return static_cast<double>(value) / kOne; }
 
 // The peak rate, and up to a twentieth more as the buffer fills from 80% to the brim.
 int ratectrl_cbr_target_rate(const RC_BUFFER_MODEL& vbv) {

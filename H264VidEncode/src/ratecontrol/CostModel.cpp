@@ -178,8 +178,7 @@ std::optional<int> ratectrl_predict_size_ring(const RC_COST_MODEL& model, Pictur
 }
 
 int ratectrl_pick_qp(RC_COST_MODEL& model, bool is_field, PictureType type, RC_QP_QUERY query) {
-    // Only the costs are halved. A frame's target thus looks generous beside the cached sizes, and the picker's
-    // tolerances are tuned to that.
+    // Only the costs are halved: a frame's whole target is held against the cached sizes of single fields.
     query.cost = ratectrl_field_cost(is_field, query.cost);
     query.intra_cost = ratectrl_field_cost(is_field, query.intra_cost);
     const int qp = ratectrl_qp_from_cache(model.caches[type], query);
