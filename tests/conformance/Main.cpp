@@ -48,7 +48,7 @@ std::string DescribeMismatch(const ConformanceStream& stream, const decoder::Dec
     });
     const std::vector<std::string> expected = stream.FrameDigests();
     const auto [wrong, right] = std::ranges::mismatch(digests, expected);
-    const std::string text = "wrong digest over " + std::to_string(digests.size()) + " frames";
+    std::string text = "wrong digest over " + std::to_string(digests.size()) + " frames";
     if (wrong == digests.end() || right == expected.end()) return text;
     return text + ", first at frame " + std::to_string(wrong - digests.begin());
 }
