@@ -115,13 +115,17 @@ void ParseSpsScalingList(SpsReader& reader, int size) {
     }
 }
 
-void ParseHighProfileFields(SpsReader& reader, SpsRewriteRecord& sps) {
+constexpr uint32_t kWithdrawn444Profile = 144;
+constexpr uint32_t kHighProfiles[] = {100, 110, 122, kWithdrawn444Profile, 244, 44};
+
+void ParseHighProfileFields(SpsReader& reader, uint32_t profile_idc, SpsRewriteRecord& sps) {
     sps.chroma_format_idc = reader.Ue(3);
     if (sps.chroma_format_idc == 3) reader.Flag();  // separate_colour_plane_flag
     reader.SkipUe(2);                               // bit depths
     reader.Flag();                                  // qpprime_y_zero_transform_bypass_flag
     if (!reader.Flag()) return;                     // seq_scaling_matrix_present_flag
-    for (int list = 0; list < 8; ++list)
+    const int lists = sps.chroma_format_idc == 3 && profile_idc != kWithdrawn444Profile ? 12 : 8;
+    for (int list = 0; list < lists; ++list)
         if (reader.Flag()) ParseSpsScalingList(reader, list < 6 ? 16 : 64);
 }
 
@@ -176,8 +180,7 @@ bool ParseSpsUnit(const Bits& bits, SpsRewriteRecord& sps) {
     const uint32_t profile_idc = reader.Fixed(8);
     reader.Fixed(16);  // constraint flags and level_idc
     reader.Ue();       // seq_parameter_set_id
-    if (profile_idc == 100 || profile_idc == 110 || profile_idc == 122 || profile_idc == 144)
-        ParseHighProfileFields(reader, sps);
+    if (std::ranges::count(kHighProfiles, profile_idc) != 0) ParseHighProfileFields(reader, profile_idc, sps);
     reader.Ue();  // log2_max_frame_num_minus4
     ParsePictureOrderFields(reader);
     reader.Ue();    // num_ref_frames
