@@ -117,6 +117,7 @@ CMResult CCMZorvH264LGXCodecQ9::ConfigureCodec(std::unique_ptr<conversion::CTran
         return plugin::TranslateError(error);
     }
     configured_ = true;
+    publishedStateSize_ = GetCompressedFrameSizeInternal(row_);
     transmogrifier.reset(NewTransmogrifier(hostFormat_, row_));
     return kCmOk;
 }

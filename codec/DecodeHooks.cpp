@@ -19,9 +19,12 @@ ByteSpan BytesOf(BufferDescriptor& buffer) {
     return {memory, memory ? GetOr(buffer, BDA_BufferSize) : 0};
 }
 
-PictureState StateOf(BufferDescriptor& buffer) { return {MemoryOf(buffer), GetOr(buffer, BDA_BufferSize)}; }
-
 }  // namespace
+
+PictureState CCMZorvH264LGXCodecQ9::StateOf(BufferDescriptor& buffer) const {
+    const uint32_t size = GetOr(buffer, BDA_BufferSize);
+    return {MemoryOf(buffer), size != 0 ? size : publishedStateSize_};
+}
 
 CMResult CCMZorvH264LGXCodecQ9::PrepareOutput(BufferDescriptor& picture, uint8_t*& raster) {
     raster = MemoryOf(picture);
@@ -83,7 +86,9 @@ CMResult CCMZorvH264LGXCodecQ9::PresetInternal(BufferDescriptor* sample, CDF* fo
     if (GetOr(*format, DFA_CodedWidth) != geometry.width) return kCmPresetWidthMismatch;
 
     Set(*format, DFA_PeakBitRate, 0);
-    return Set(*format, DFA_PictureStateSize, geometry.pictureStateSize);
+    if (CMResult result = Set(*format, DFA_PictureStateSize, geometry.pictureStateSize)) return result;
+    publishedStateSize_ = geometry.pictureStateSize;
+    return kCmOk;
 }
 
 CMResult CCMZorvH264LGXCodecQ9::FlushBuffersInternal() {

@@ -48,12 +48,14 @@ private:
     CMResult DecodeStreamInternal(BufferDescriptor& input, BufferDescriptor& picture) override;
     CMResult PresetInternal(BufferDescriptor* sample, CDF* format) override;
     CMResult FlushBuffersInternal() override;
+    PictureState StateOf(BufferDescriptor& buffer) const;
     CMResult PrepareOutput(BufferDescriptor& picture, uint8_t*& raster);
     CMResult TranslateDecodeResult(int code);
 
     Ref<SampleDescription> sampleDescription_;
     UncompressedFormatParams_t hostFormat_;
     CompInfo_t row_;
+    uint32_t publishedStateSize_ = 0;  // what the host was told last, and so what a buffer of unstated size holds
     std::unique_ptr<IZorvLGXCodecInterface> implementation_;
     bool configured_ = false;  // at least once; there is an implementation from then on
 };

@@ -16,7 +16,7 @@ bool PlaysWithWorkers(const CompInfo_t& row) { return row.compressionId != 3456 
 // Everything that lives from one open to the next. The two ways of decoding share one decoder.
 struct H264LGXDecoderContext::Stream {
     explicit Stream(const CompInfo_t& row)
-        : decoder(row), playback(decoder, PlaysWithWorkers(row)), randomAccess(decoder, row) {}
+        : decoder(row), playback(decoder, PlaysWithWorkers(row)), randomAccess(decoder) {}
 
     SequenceDecoder decoder;
     Playback playback;

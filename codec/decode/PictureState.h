@@ -19,7 +19,7 @@ struct PictureState {
     static_assert(decoder::kDecoderStateBytes <= kReservedBytes);
 
     uint8_t* memory = nullptr;  // null when the host has none
-    size_t size = 0;            // 0 when the host does not say
+    size_t size = 0;
 
     explicit operator bool() const { return memory != nullptr; }
 

@@ -33,9 +33,6 @@ PresetGeometry GeometryOf(const SequenceParameterSetInfo& sps) {
 
 }  // namespace
 
-RandomAccess::RandomAccess(SequenceDecoder& decoder, const CompInfo_t& row)
-    : decoder_(decoder), publishedStateSize_(PictureStateSize(StoredSizeOf(row).PictureBytes())) {}
-
 int RandomAccess::Preset(ByteSpan sample, PresetGeometry& geometry) {
     spsSeen_ = false;
     if (FindStartCode(sample, 0) == sample.size()) return kErrorInBitstream;
@@ -50,13 +47,10 @@ int RandomAccess::Preset(ByteSpan sample, PresetGeometry& geometry) {
         SequenceParameterSetInfo sps;
         if (ParseSequenceParameterSet(*unit, sps) != kSuccessful) return kErrorInBitstream;
         geometry = GeometryOf(sps);
-        if (!decoder_.HasFormatSize(sps)) continue;
+        if (decoder_.Exists() || !decoder_.HasFormatSize(sps)) continue;
 
-        if (!decoder_.Exists()) {
-            if (int error = decoder_.Start(*unit, false)) return error;
-            startedHere = true;
-        }
-        publishedStateSize_ = geometry.pictureStateSize;
+        if (int error = decoder_.Start(*unit, false)) return error;
+        startedHere = true;
     }
     return kSuccessful;
 }
@@ -78,7 +72,7 @@ int RandomAccess::DecodeFrame(const FrameRequest& request, Planes& picture) {
 int RandomAccess::CheckStateSizes(const FrameRequest& request) const {
     const size_t needed = PictureStateSize(decoder_.StoredSize().PictureBytes());
     for (const PictureState& state : {request.firstReference, request.secondReference, request.current})
-        if (state && (state.size != 0 ? state.size : publishedStateSize_) < needed) return kErrorInvalidInputBufferSize;
+        if (state && state.size < needed) return kErrorInvalidInputBufferSize;
     return kSuccessful;
 }
 

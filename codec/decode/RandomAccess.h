@@ -26,7 +26,7 @@ struct PresetGeometry {
 
 class RandomAccess {
 public:
-    RandomAccess(SequenceDecoder& decoder, const CompInfo_t& row);
+    explicit RandomAccess(SequenceDecoder& decoder) : decoder_(decoder) {}
 
     // Reports the geometry of the sample's sequence whatever it is, but starts a decoder only if it fits the format.
     int Preset(ByteSpan sample, PresetGeometry& geometry);
@@ -42,7 +42,6 @@ private:
 
     SequenceDecoder& decoder_;
     bool spsSeen_ = false;
-    size_t publishedStateSize_;  // what the host was told last, and so what a buffer of unstated size holds
 };
 
 }  // namespace codec

@@ -78,6 +78,29 @@ TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
     EXPECT_TRUE(decode(1));
 }
 
+// At 240 lines, fields need a macroblock row more than frames do.
+TEST_F(Scrubbing, AStateOfUnstatedSizeHoldsOnlyWhatASuccessfulPresetPublished) {
+    const host::Format format = Format(3491);
+    TestEncoder encoder(352, 240);
+    encoder.SetFieldCoding(encoder::FieldCodingMode::Fields);
+    ASSERT_EQ(encoder.EncodeClip(1, [](int) { return Bytes(352 * 360, 99); }), 0);
+    const Bytes stream = encoder.Stream();
+    const Ref<BufferDescriptor> sample = host.NewBuffer(stream.data(), stream.size()), none = host.NewBuffer();
+
+    const host::RawFormat raw = Raw(format);
+    const Ref<ICodec> codec = plugin.CreateCodec();
+    ASSERT_EQ(codec->SetInputOutputDataFormats(format.object.get(), raw.object.get()), 0u);
+    const auto decode = [&] {
+        const Bytes state(GetOr(*format.object, DFA_PictureStateSize)), frame(raw.frameBytes);
+        return codec->DecodeFrame(sample.get(), none.get(), none.get(), none.get(), host.NewBuffer(state.data()).get(),
+                                  host.NewBuffer(frame.data()).get(), 0);
+    };
+    EXPECT_EQ(codec->Preset(sample.get(), Format(kCifFormat).object.get(), nullptr), 200u);
+    EXPECT_EQ(decode(), 1u);
+    EXPECT_EQ(codec->Preset(sample.get(), format.object.get(), nullptr), 0u);
+    EXPECT_EQ(decode(), 0u);
+}
+
 TEST_F(Scrubbing, RefusesWhatItCannotDecodeOrStore) {
     const host::Format format = Format(kProxyFormat), other = Format(kCifFormat);
     const std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 2);
