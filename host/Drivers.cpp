@@ -81,7 +81,9 @@ StreamDecoder::Outcome StreamDecoder::Process(const uint8_t* data, size_t size, 
 }
 
 void StreamDecoder::DecodeSample(ByteSpan sample) {
-    Process(sample.data(), sample.size(), BD_BufferStatus_t::WholeSample);
+    // A call that refuses its sample works on those that wait, so there will be room.
+    using enum BD_BufferStatus_t;
+    while (Process(sample.data(), sample.size(), WholeSample).input == InputRefused) continue;
 }
 
 void StreamDecoder::DecodeChunk(ByteSpan chunk) {
