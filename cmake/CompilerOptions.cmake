@@ -19,8 +19,10 @@ if(H264_SANITIZERS)
     add_compile_options(-fsanitize=${H264_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${H264_SANITIZERS})
 endif()
-if(H264_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link)
+if(H264_FUZZ AND H264_SANITIZERS)
+    # Edges guide the fuzzers. Tracing comparisons too would cost most of the time, and find nothing in a bitstream.
+    add_compile_options(-fsanitize-coverage=inline-8bit-counters,pc-table
+                        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/unguided.txt)
 endif()
 
 if(WIN32)

@@ -22,7 +22,7 @@ build() {
     need g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libmd-dev
     case $preset in
         windows) need g++-mingw-w64-x86-64-posix googletest wine wine64 ;;
-        fuzz) need clang libclang-rt-dev llvm ;;
+        fuzz | coverage) need clang libclang-rt-dev llvm ;;
     esac
     cmake --preset "$preset" --log-level=WARNING >/dev/null
     cmake --build "build/$preset" -- "$@" >&2
