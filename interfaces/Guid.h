@@ -12,6 +12,7 @@ struct Guid {
     uint32_t data4[2] = {};  // eight bytes in the order of their notation, as two little-endian words
 
     friend constexpr bool operator==(const Guid&, const Guid&) = default;
+    // NOLINTNEXTLINE(modernize-use-nullptr): a false alarm on every defaulted ordering
     friend constexpr std::strong_ordering operator<=>(const Guid&, const Guid&) = default;
 };
 static_assert(sizeof(Guid) == 16);

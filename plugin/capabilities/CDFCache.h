@@ -44,7 +44,7 @@ private:
         uint32_t format;
         uint32_t size;
 
-        auto operator<=>(const Key&) const = default;
+        auto operator<=>(const Key&) const = default;  // NOLINT(modernize-use-nullptr): a false alarm
     };
 
     static Key FormatKey(uint32_t compressionId, DF_SignalStandard_t standard);
