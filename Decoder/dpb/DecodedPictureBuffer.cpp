@@ -29,6 +29,8 @@ uint32_t MaxDpbMbs(const DECODER_SPS_STRUCTURE& sps) {
 DpbSize ComputeDPBSize(const DECODER_SPS_STRUCTURE& sps) {
     uint32_t frames = std::min(MaxDpbMbs(sps) / sps.geometry.FrameSizeInMbs(), kMaxDpbFrames);
     if (sps.max_dec_frame_buffering) frames = std::min(frames, std::max(*sps.max_dec_frame_buffering, uint32_t{1}));
+    // A stream may reorder by its whole buffer, since a frame that is shown at once needs no place in it (C.4.5.3).
+    if (frames != 0 && sps.max_num_reorder_frames >= frames) ++frames;
 
     DpbSize size;
     size.num_ref_frames = sps.num_ref_frames;

@@ -10,7 +10,10 @@ int ParseSeqParameterSet(BITSTREAM_READER bits, DECODER_SPS_STRUCTURE& sps, DECO
     if (int error = ReadSeqParameterSetData(bits, sps)) return error;
     if (!sps.vui_parameters_present_flag) return kSuccessful;
     if (int error = ReadVUIParameters(bits, vui)) return error;
-    if (vui.parameters.bitstream_restriction_flag) sps.max_dec_frame_buffering = vui.parameters.max_dec_frame_buffering;
+    if (vui.parameters.bitstream_restriction_flag) {
+        sps.max_dec_frame_buffering = vui.parameters.max_dec_frame_buffering;
+        sps.max_num_reorder_frames = vui.parameters.max_num_reorder_frames;
+    }
     return kSuccessful;
 }
 

@@ -55,6 +55,7 @@ struct DECODER_SPS_STRUCTURE {
 
     bool vui_parameters_present_flag = false;
     std::optional<uint32_t> max_dec_frame_buffering;
+    uint32_t max_num_reorder_frames = 0;  // Only what the stream declares.
 
     uint32_t MaxFrameNum() const { return uint32_t{1} << log2_max_frame_num; }
     int PicSizeInMapUnits() const { return geometry.FrameSizeInMbs() / (frame_mbs_only_flag ? 1 : 2); }

@@ -34,6 +34,12 @@ TEST(Output, ASampleYieldsAtMostOnePictureAndTheFlushTheRest) {
         }
 }
 
+TEST(Output, AStreamMayReorderByItsWholeBuffer) {
+    const Sps sps{.refFrames = 2, .vui = MaxDecFrameBuffering(2, 2)};
+    const Bytes stream = Stream(sps, {}, {Idr(1), Ref(1, 4, 3), Ref(2, 6, 4), Ref(3, 2, 2).NonRef()});
+    EXPECT_EQ(Describe(support::DecodeStream(stream)), "1 2 3 4");
+}
+
 TEST(Output, LoneFieldsDoNotPileUp) {
     for (bool threading : {false, true}) {
         LiveDecoder decoder({.refFrames = 1, .interlaced = true, .vui = MaxDecFrameBuffering(1)}, {},

@@ -163,8 +163,8 @@ Bytes BitWriter::NalUnit(int nal_ref_idc, int nal_unit_type) {
     return unit;
 }
 
-std::function<void(BitWriter&)> MaxDecFrameBuffering(int frames) {
-    return [frames](BitWriter& bits) { bits.Bits(8, 0).Flag(true).Flag(true).Ues({0, 0, 16, 16, frames, frames}); };
+std::function<void(BitWriter&)> MaxDecFrameBuffering(int frames, int reordered) {
+    return [=](BitWriter& bits) { bits.Bits(8, 0).Flag(true).Flag(true).Ues({0, 0, 16, 16, reordered, frames}); };
 }
 
 Mb Pcm(int value) {

@@ -53,7 +53,7 @@ struct Sps {
 };
 
 // A VUI that only limits the picture buffer.
-std::function<void(BitWriter&)> MaxDecFrameBuffering(int frames);
+std::function<void(BitWriter&)> MaxDecFrameBuffering(int frames, int reordered = 0);
 
 struct Pps {
     int id = 0;
