@@ -96,8 +96,11 @@ int CH264VidEncodeContext::EncodeAccessUnit(CH264VidEncFrameCache& cache, const 
 // At a scene cut rate control's experience is worthless, so it gets an estimate that covers the next picture too. False
 // while that picture is still to come.
 bool CH264VidEncodeContext::PrepareRateInfo(CH264VidEncFrameCache& cache, CInputFrame& frame) const {
-    if (!lowres_get_gop_info(frame.lookahead).scene_cut || !estimates_scenes_ || cache.IsEndOfStream()) return true;
+    if (!lowres_get_gop_info(frame.lookahead).scene_cut || !estimates_scenes_) return true;
+    // The last few pictures make do with experience. The first picture has none, and would get the coarsest QP.
+    if (cache.IsEndOfStream() && coding_number_ > 0) return true;
     const CInputFrame* next = cache.FindInputFrameByCodingNumber(coding_number_ + 1);
+    if (!next && cache.IsEndOfStream()) next = &frame;
     if (!next) return false;
     frame.side.rate_info = EstimateScene(lowres_get_frame_info(frame.lookahead), lowres_get_frame_info(next->lookahead),
                                          params_.complexity_mode);

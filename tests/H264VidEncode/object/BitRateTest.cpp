@@ -104,6 +104,20 @@ TEST_P(BitRateOfFormat, SettlesOnTheTargetAndStaysInsideTheBuffer) {
 INSTANTIATE_TEST_SUITE_P(Plugin, BitRateOfFormat,
                          testing::Values(FormatClass::Baseline, FormatClass::LowRate, FormatClass::BPictures));
 
+// Such a clip ends while its first picture still waits for the second to be scheduled.
+TEST(BitRate, AClipOfAFewPicturesStartsAboutAsWellAsALongOne) {
+    for (const FormatClass format : {FormatClass::Baseline, FormatClass::BPictures}) {
+        const auto first_psnr = [&](int length) {
+            TestEncoder encoder(kWidth, kHeight);
+            encoder.UsePluginSettings(format, 4 * kRate, 15);
+            EXPECT_EQ(encoder.EncodeClip(length, ClipPicture), kSuccessful);
+            return host::Psnr(encoder.Reconstruction(0), ClipPicture(0));
+        };
+        const double usual = first_psnr(8);
+        for (const int length : {1, 2, 3}) EXPECT_GT(first_psnr(length), usual - 6) << length;
+    }
+}
+
 TEST(BitRate, NoiseAfterAStillSceneDoesNotEmptyTheBuffer) {
     std::minstd_rand random;
     RateEncoder encoder(FormatClass::BPictures);
