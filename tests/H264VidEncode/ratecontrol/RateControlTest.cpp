@@ -100,6 +100,35 @@ TEST(RateControl, TheBufferReportsOverflowAsStuffingAndUnderflowAsAnError) {
     EXPECT_EQ(coder.End(10'001), kErrorVbvUnderflow);
 }
 
+// 10,000 bits arrive with each picture, and a P picture is expected to take a quarter of the I picture's bits. At one
+// QP, a period of 15 thus costs 4.5 I pictures.
+TEST(RateControl, ASceneOpensAtTheQpThatFitsItsIPictureIntoTheBudget) {
+    struct Case {
+        const char* name;
+        int period;
+        int occupancy;
+        int i_bits_at_qp_26;
+        int qp;
+    };
+    constexpr int kFull = 500'000;
+    for (const Case& c : {
+             Case{"33,333 bits", 15, kFull * 4 / 5, 40'000, 28},
+             Case{"a full buffer adds a twentieth: 35,000 bits", 15, kFull, 40'000, 27},
+             Case{"no period counts as 50: 39,622 bits", 0, kFull, 40'000, 26},
+             Case{"only I pictures: 10,500 bits", 1, kFull, 40'000, 37},
+             Case{"three quarters of what lies above 40 ms: 7,500 bits", 15, 20'000, 40'000, 40},
+             Case{"the lowest QP", 15, kFull, 400, 11},
+             Case{"no estimate", 15, kFull, 0, 51},
+         }) {
+        ModelCoder coder(100, {250'000, 250'000, kFull, c.occupancy});
+        coder.request.rate.key_frame_period = c.period;
+        coder.request.rate.scene_cut = true;
+        coder.request.rate.estimate = {
+            .i_bits = c.i_bits_at_qp_26, .i_qp = 26, .p_bits = c.i_bits_at_qp_26 / 4, .p_qp = 26};
+        EXPECT_EQ(coder.Begin(), c.qp) << c.name;
+    }
+}
+
 TEST(RateControl, APictureFarLargerThanPlannedIsStoppedBeforeTheBufferRunsDry) {
     // The second case overflows 32 bits in the projection.
     for (const auto& [macroblocks, rate] : {std::pair{400, 200'000}, {8160, 10'000'000}}) {
