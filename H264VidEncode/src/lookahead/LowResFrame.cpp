@@ -25,7 +25,7 @@ struct LOWRES_ENCODER {
           mb_rows(params.geometry.coded_height / kMbSize),
           mbaff(params.mbaff),
           list_length(params.ref_frame_count),
-          window(std::min(params.ref_frame_count + params.bframes_present, kMaxRefFrames)),
+          window(params.num_ref_frames()),
           motion_store(allocator.NewArray<ScaledMotion>(mb_columns * mb_rows, "create_lowres_encoder()")) {
         for (int slot = 0; slot < window + kExtraSlots; ++slot)
             pictures[slot] = LOWRES_PICTURE(mb_columns * kMbSize, mb_rows * kMbSize, params.interlaced(), allocator);

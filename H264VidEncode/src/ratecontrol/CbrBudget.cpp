@@ -78,7 +78,8 @@ TypeSizes ratectrl_cbr_type_sizes(const RC_PICTURE& picture, const RC_BUFFER_MOD
         ShareBetweenIAndP(picture, vbv, ratectrl_cbr_target_rate(vbv), distribution.inter_per_intra, prediction);
 
     // What the B pictures of this scene have been saving goes to their anchors.
-    const int fields = history.scene_distance > 1 ? std::min(history.scene_distance, 10) : 0;
+    constexpr int kRecentFields = 10;
+    const int fields = history.scene_distance > 1 ? std::min(history.scene_distance, kRecentFields) : 0;
     const int usual_p = ratectrl_avg_bits_of_type(history, fields, PictureType::P);
     const int usual_b = ratectrl_avg_bits_of_type(history, fields, PictureType::B);
     Fixed b_ratio = kOne;
@@ -101,6 +102,8 @@ Fixed GrowthFrom(int surplus, int bits, Fixed pictures) {
     return growth > pictures ? kOne : fx_div(growth, pictures);
 }
 
+// Gives each size its tolerance: upwards while the buffer holds more than is comfortable, downwards as it empties. A
+// buffer that is nearly dry shrinks the sizes themselves.
 PerPictureType<RC_TARGET> ratectrl_cbr_jitter(const RC_PICTURE& picture, const RC_BUFFER_MODEL& vbv, Fixed run,
                                               const TypeSizes& sizes) {
     const int64_t twenty_pictures = 20 * int64_t{PictureShare(vbv.peak_rate, picture.duration)};

@@ -126,14 +126,17 @@ Bracket FindBracket(RC_COST_CACHE& cache, const RC_QP_QUERY& query) {
 }
 
 int QpBetween(RC_COST_ENTRY& larger, RC_COST_ENTRY& smaller, const RC_QP_QUERY& query) {
+    constexpr int kWidestBracket = 5;
+    constexpr int kSlightContradiction = 3;
     ratectrl_trace("selected %d and %d\n", larger.qp, smaller.qp);
     const int gap = smaller.qp - larger.qp;
     // The larger picture has the higher QP: the two contradict each other, slightly or altogether.
-    if (gap < 0) return gap > -4 ? larger.qp : query.guess;
+    if (gap < 0) return -gap <= kSlightContradiction ? larger.qp : query.guess;
     larger.lru = smaller.lru = 0;
-    return gap < 6 ? (larger.qp + smaller.qp + query.buffer_has_room) / 2 : query.guess;
+    return gap <= kWidestBracket ? (larger.qp + smaller.qp + query.buffer_has_room) / 2 : query.guess;
 }
 
+// A lone picture that came close to the target confirms the guess, or pulls it half way to its own QP.
 int QpNear(RC_COST_ENTRY& entry, const RC_QP_QUERY& query) {
     ratectrl_trace("selected single %d\n", entry.qp);
     entry.lru = 0;

@@ -37,7 +37,8 @@ int64_t ratectrl_base_qscale(const RC_SAMPLE_WINDOW& window, int bit_rate) {
     constexpr int64_t kTooLargeToBlend = (int64_t{1} << 54) - 1;
     if (std::max(bits_by_quality, bits_by_time) >= kTooLargeToBlend) return kFinestQscale;
 
-    const int64_t bits = Blend(bits_by_time, bits_by_quality, 200);
+    constexpr Fixed kWeightOfTime = 200;
+    const int64_t bits = Blend(bits_by_time, bits_by_quality, kWeightOfTime);
     const int64_t qscale = bits < 1
                                ? kCoarsestQscale
                                : Saturate(std::max(even_qscale / 4, muldiv64(scene.bits, scene.MeanQscale(), bits)));
@@ -54,7 +55,8 @@ int64_t AnchorQscale(const RC_SAMPLE_WINDOW& window, int64_t base) {
     const int64_t own_bits = Complexity(sample) / base;
     const int64_t usual_bits =
         alike.count > 0 ? muldiv64(alike.bits / alike.count, alike.MeanQscale(), base) : own_bits;
-    const int64_t bits = Blend(own_bits, usual_bits, 230);
+    constexpr Fixed kWeightOfOwnSize = 230;
+    const int64_t bits = Blend(own_bits, usual_bits, kWeightOfOwnSize);
     return std::max(base / 2, bits >= 1 ? Complexity(sample) / bits : base);
 }
 
