@@ -34,13 +34,12 @@ protected:
         }
     }
 
-    // Rate control starts coarse, so it takes a few frames for flat areas to reach their values.
     std::vector<Sample> EncodeBars(const host::PixelLayout& layout) {
         return Encode(
-            format_, Raw(format_, layout), [bars = Bars(layout)](int) { return bars; }, 4);
+            format_, Raw(format_, layout), [bars = Bars(layout)](int) { return bars; }, 1);
     }
     Bytes Decode(const host::PixelLayout& layout, const std::vector<Sample>& samples) {
-        return Play(format_, Raw(format_, layout), samples).at(3);
+        return Play(format_, Raw(format_, layout), samples).at(0);
     }
 
     host::Format format_ = Format(GetParam());

@@ -56,8 +56,8 @@ Words clip_to(Words value, Words limit) { return max(words(_mm_min_epi16(bits(va
 template <bool kLuma>
 bool filter_lanes(Samples& s, const EdgeThresholds& thresholds, Words tc0) {
     const int beta = thresholds.beta;
-    const Words active =
-        (tc0 >= 0) & is_within(s.p0, s.q0, thresholds.alpha) & is_within(s.p1, s.p0, beta) & is_within(s.q1, s.q0, beta);
+    const Words active = (tc0 >= 0) & is_within(s.p0, s.q0, thresholds.alpha) & is_within(s.p1, s.p0, beta) &
+                         is_within(s.q1, s.q0, beta);
     if (_mm_movemask_epi8(bits(active)) == 0) return false;
 
     const Words step = (4 * (s.q0 - s.p0) + s.p1 - s.q1 + 4) >> 3;
@@ -82,12 +82,15 @@ template <bool kLuma, EdgeDirection kDirection>
 void filter_eight(uint8_t* pix, ptrdiff_t stride, const EdgeThresholds& thresholds, __m128i tc0) {
     constexpr bool kVertical = kDirection == kVerticalEdge;
     Samples samples = kVertical ? load_columns<kLuma>(pix, stride) : load_rows<kLuma>(pix, stride);
-    if (filter_lanes<kLuma>(samples, thresholds, words(tc0))) (kVertical ? store_columns : store_rows)(pix, stride, samples);
+    if (filter_lanes<kLuma>(samples, thresholds, words(tc0)))
+        (kVertical ? store_columns : store_rows)(pix, stride, samples);
 }
 
 template <bool kLuma, EdgeDirection kDirection>
 void deblock_edge_tc_sse2(uint8_t* pix, ptrdiff_t stride, const EdgeThresholds& thresholds, EdgeStrengths bS) {
-    const auto tc0_of = [&](int quarter) { return static_cast<int16_t>(bS[quarter] ? thresholds.tc0[bS[quarter]] : -1); };
+    const auto tc0_of = [&](int quarter) {
+        return static_cast<int16_t>(bS[quarter] ? thresholds.tc0[bS[quarter]] : -1);
+    };
     const __m128i quarters = bits(Words{tc0_of(0), tc0_of(1), tc0_of(2), tc0_of(3)});
     const __m128i doubled = _mm_unpacklo_epi16(quarters, quarters);
     if (kLuma) {

@@ -63,7 +63,8 @@ void interpolate_hpel_plane_sse2(const uint8_t* src, uint8_t* vertical, uint8_t*
     for (int y = 0; y < rows; ++y, src += stride, vertical += stride, centre += stride) {
         for (int left = 0; left < width; left += kRun) {
             const int run = std::min(kRun, width - left);
-            for (int x = -kLanes; x < run + kLanes; x += kLanes) store<16>(sums + x, bits(six_tap(src + left + x, stride)));
+            for (int x = -kLanes; x < run + kLanes; x += kLanes)
+                store<16>(sums + x, bits(six_tap(src + left + x, stride)));
             for (int x = 0; x < run; x += 2 * kLanes) {
                 store_samples<5>(vertical + left + x, load_lanes(sums + x), load_lanes(sums + x + kLanes));
                 store_samples<6>(centre + left + x, centre_sixteenth(sums + x), centre_sixteenth(sums + x + kLanes));

@@ -40,7 +40,8 @@ bool Admits(const h264::LevelLimits& level, const CH264VidEncParams& params) {
     return frame_mbs <= level.maxFrameMbs &&
            longer_side * longer_side / kSamplesPerMb <= 8 * int64_t{level.maxFrameMbs} &&
            frame_mbs * kTicksPerSecond / core.vui.picture_duration <= level.maxMbsPerSecond &&
-           frame_mbs * core.num_ref_frames() <= level.maxDpbMbs && params.rate.bit_rate <= 1200 * int64_t{level.maxBitRate} &&
+           frame_mbs * core.num_ref_frames() <= level.maxDpbMbs &&
+           params.rate.bit_rate <= 1200 * int64_t{level.maxBitRate} &&
            params.rate.vbv_size <= 1000 * int64_t{level.maxCpbSize} && (admits_interlace || !core.interlaced());
 }
 
