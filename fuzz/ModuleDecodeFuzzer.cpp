@@ -21,13 +21,36 @@ constexpr size_t kMaxUnits = 100;
 constexpr int kMaxSteps = 24;
 constexpr int kMaxCallsToDrain = 10'000;
 
+std::vector<codec::SequenceParameterSetInfo> SequencesIn(ByteSpan stream) {
+    std::vector<codec::SequenceParameterSetInfo> sets;
+    size_t offset = 0;
+    while (const auto unit = codec::FindNextNalUnit(stream, offset)) {
+        codec::SequenceParameterSetInfo sps;
+        if (unit->Type() == codec::NalType::Sps && codec::ParseSequenceParameterSet(*unit, sps) == kSuccessful)
+            sets.push_back(sps);
+    }
+    return sets;
+}
+
 // A format of each small size, with an undamaged stream of it.
 struct Target {
     host::Format format;
     host::RawFormat raw;
     std::vector<Sample> sound;  // an IDR picture and a P picture
     Bytes lastSoundFrame;
+
+    bool HasHeightOf(const codec::SequenceParameterSetInfo& sps) const {
+        return int(format.coded.height) == codec::CroppedHeight(sps);
+    }
 };
+
+// Until it is flushed, playback keeps to the number of macroblocks that it started with.
+bool ChangesMacroblockRows(ByteSpan stream, const Target& target) {
+    const std::vector sets = SequencesIn(stream);
+    return std::any_of(sets.begin(), sets.end(), [&](const codec::SequenceParameterSetInfo& sps) {
+        return target.HasHeightOf(sps) && sps.geometry.FrameHeightInMbs != int(target.format.coded.height + 15) / 16;
+    });
+}
 
 struct Bed : LoadedCodec {
     Bed() {
@@ -42,13 +65,9 @@ struct Bed : LoadedCodec {
 
     // The format that the stream's first sequence parameter set fits, if there is one.
     const Target& TargetFor(ByteSpan stream) const {
-        size_t offset = 0;
-        while (const auto unit = codec::FindNextNalUnit(stream, offset)) {
-            codec::SequenceParameterSetInfo sps;
-            if (unit->Type() != codec::NalType::Sps || ParseSequenceParameterSet(*unit, sps) != kSuccessful) continue;
+        for (const codec::SequenceParameterSetInfo& sps : SequencesIn(stream))
             for (const Target& target : targets)
-                if (int(target.format.coded.height) == codec::CroppedHeight(sps)) return target;
-        }
+                if (target.HasHeightOf(sps)) return target;
         return targets.front();
     }
 
@@ -73,7 +92,7 @@ public:
     void Play(ByteSpan stream) {
         way_ = Way(choices_.Below(size_t(Way::Count)));
         samples_ = SplitIntoSamples(stream, 1 + int(choices_.Below(3)));
-        const bool testsRecovery = choices_.OneIn(4);
+        const bool testsRecovery = choices_.OneIn(4) && !ChangesMacroblockRows(stream, target_);
         if (way_ == Way::Frames) Preset(samples_.front().bytes);
 
         for (int step = 0; step < kMaxSteps && next_ < samples_.size(); ++step) {
@@ -139,8 +158,6 @@ private:
         for (int pair = 0; pair < 2; ++pair)
             for (const Sample& sample : target_.sound) Feed(sample.bytes);
         Drain();
-        // Until it is flushed, a decoder keeps to the number of macroblocks that it started with.
-        if (LastCodecError() == kErrorInvalidSeqParamSet) return;
         Require(std::ranges::equal(frame_.span(), target_.lastSoundFrame), "decoding is exact from an IDR picture");
     }
 
@@ -176,14 +193,6 @@ private:
     }
 
     size_t StateBytes() const { return GetOr(*published_, DFA_PictureStateSize); }
-
-    int32_t LastCodecError() const {
-        Ref<ICMDebug> debug;
-        int32_t code = 0;
-        Query(*codec_, debug);
-        debug->GetLastCodecError(&code);
-        return code;
-    }
 
     static CMResult Checked(CMResult result) {
         Require(result != kCmException, "bad input has a code of its own");
