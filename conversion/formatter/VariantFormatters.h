@@ -63,7 +63,6 @@ public:
 
     FormatResult FormatLines420(const uint8_t* luma, const uint8_t* chroma, uint8_t* destination, uint32_t lineCount,
                                 const LineFormatRecord& record) override {
-        if (!kVariant.interleavedChroma.Converts()) return kFormatOk;
         if (FormatResult error = CheckCall(luma, chroma, destination)) return error;
         return WritePlanes<uint8_t>(kVariant.shape, kVariant.interleavedChroma, info_,
                                     {{luma, chroma, chroma + 1}, 2, destination, 0, lineCount, record, lineBuffers_});

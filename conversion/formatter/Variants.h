@@ -102,8 +102,6 @@ enum class Rows422 {
 
 template <typename Sample>
 struct LineOutputPath {
-    bool Converts() const { return write420 != nullptr; }
-
     bool takesOthersAs420 = false;  // instead of refusing a `chromaFormat` that is neither 4:2:2 nor 4:2:0
 
     SettingsCheck check = nullptr;
@@ -142,8 +140,7 @@ struct OutputVariant {
     RasterShape shape;
     LineOutputPath<uint8_t> lines;
     LineOutputPath<uint16_t> lines10Bit;
-    // FormatLines420. Without row functions it does nothing and succeeds.
-    LineOutputPath<uint8_t> interleavedChroma;
+    LineOutputPath<uint8_t> interleavedChroma;  // FormatLines420
     BlockOutputPath blocks;
 };
 

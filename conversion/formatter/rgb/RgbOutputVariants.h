@@ -149,7 +149,7 @@ inline constexpr OutputVariant kPlainRgb16{
     .shape = ShapeOf(Rgb16),
     .lines = kVectorRgb16.lines,
     .lines10Bit = kTenBitLines<Clear(Rgb16, Argb), kExactMean, kSeamlessExactMean>,
-    .interleavedChroma = {},
+    .interleavedChroma = kVectorRgb16.interleavedChroma,
     .blocks = PlainBlocks<Rgb16>(kPlainWidening),
 };
 

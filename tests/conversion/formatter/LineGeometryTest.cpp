@@ -118,10 +118,8 @@ RowPair FrameChroma(int line, int rows, bool progressive) {
 }
 
 void ExpectOutput(const Family& family, const FormatterInfo_t& info, Planes kind, bool progressive = false) {
-    if (kind == Planes::InterleavedChroma && family.rgb) {
-        // The vector classes end with the last group of 16 pixels, and the plain 16-bit class has no such path.
-        if (info.width % 16 != 0 || (family.plain && family.type == Type::Word16)) return;
-    }
+    // From interleaved chroma, most RGB classes end with the last whole group of 16 pixels.
+    if (kind == Planes::InterleavedChroma && family.rgb && info.width % 16 != 0) return;
     const bool is420 = info.chromaFormat == Chroma::Chroma420;
     const Picture picture = Pattern(family, info.width, info.lines, is420 ? info.lines / 2 : info.lines);
     Raster raster(family, info, kOddPadding);

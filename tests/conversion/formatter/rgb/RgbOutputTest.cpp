@@ -102,6 +102,7 @@ TEST(RgbOutput, WorkedValuesPinEachRounding) {
         {{k16, kVector, Lines422}, {235, 128, 128}, {235 * 256, 235 * 256, 235 * 256}, 16},
         {{k16, kVector, Lines420}, {128, 0, 128}, {32896, 43963, 0}},
         {{k16, kVector, Interleaved, k709}, {16, 128, 128}, {4309, 4030, 4344}},
+        {{k16, kPlain, Interleaved}, {16, 128, 128}, {4287, 3980, 4334}},
         {{k16, kVector, Interleaved}, {16, 128, 128}, {4287, 3980, 4334}},
         {{k16, kPlain, Blocks}, {16320, 8192, 8192}, {65280, 65280, 65280}},
         {{k16, kVector, Blocks}, {1024, 8192, 8192}, {4112, 4112, 4112}},
@@ -252,7 +253,6 @@ TEST(RgbOutput, BothOrdersHoldTheSameColoursAndTheClassesAlpha) {
     for (DF_ComponentType_t type : kRgbTypes) {
         for (Form form : {kPlain, kVector}) {
             for (OutputPath path : {Lines422, Lines420, TenBit422, TenBit420, Interleaved, Blocks}) {
-                if (type == k16 && form == kPlain && path == Interleaved) continue;
                 const Output bgra{type, form, path}, argb{type, form, path, k601, Order::Argb};
                 const Row row = RandomRow(48, 256 * bgra.Unit() - 1, 4);
                 const RgbRaster first = bgra.Raster(row), second = argb.Raster(row);

@@ -76,7 +76,6 @@ Outcome Perform(Operation operation, DF_ComponentType_t type, Form form,
 // A refused call writes nothing, and any other something.
 void ExpectResult(Operation operation, DF_ComponentType_t type, Form form, int expected,
                   const std::function<void(FormatterInfo_t&)>& change) {
-    if (operation == kInterleavedOut && type == k16 && form == kPlain) return;  // the class has no such path
     SCOPED_TRACE(testing::Message() << "operation " << operation << ", type " << CodeOf(type) << ", form " << form);
     const Outcome outcome = Perform(operation, type, form, change);
     EXPECT_EQ(outcome.result, expected);
@@ -124,7 +123,7 @@ TEST_P(RgbSettings, InterleavedChromaNeedsARowOfTheTableAndAVectorPathWholeGroup
     Expect(kInterleavedOut, 0, [](FormatterInfo_t& info) { info.matrixIndex = 8; });
     Expect(kInterleavedOut, 3, [](FormatterInfo_t& info) { info.matrixIndex = 9; });
 
-    const int pixels = type_ == k16 && form_ == kPlain ? 0 : IsVector(kInterleavedOut) ? 32 : kWidth;
+    const int pixels = IsVector(kInterleavedOut) ? 32 : kWidth;
     EXPECT_EQ(Perform(kInterleavedOut, type_, form_, [](FormatterInfo_t&) {}).Words(),
               2 * pixels * (type_ == k8 ? 2 : 4));
 }
