@@ -159,6 +159,7 @@ private:
             best = {Size, mode, cost};
             unsplit.mv_cost = split.mv_cost;
         };
+        // With 4x4 last, the other two take their candidates from whichever block was split before this one.
         try_split.operator()<k8x4>();
         try_split.operator()<k4x8>();
         try_split.operator()<k4x4>();

@@ -6,11 +6,13 @@
 namespace encoder {
 namespace {
 
+// Sets of luma blocks, a bit for each luma4x4BlkIdx.
 constexpr uint16_t kUpperLeftColumn = 0x0005;
 constexpr uint16_t kLowerLeftColumn = 0x0500;
 constexpr uint16_t kLeftColumn = kUpperLeftColumn | kLowerLeftColumn;
 constexpr uint16_t kTopRow = 0x0033;
 constexpr uint16_t kCornerBlock = 0x0001;
+
 constexpr uint8_t kMidGrey = 128;
 
 constexpr bool has_all(uint16_t mask, uint16_t blocks) { return (mask & blocks) == blocks; }

@@ -8,13 +8,13 @@ struct SampleLocation {
     int slot, x, y;
 };
 
-// Without MBAFF the "pairs" are single macroblocks, `size` rows high.
+// Without MBAFF the "pairs" are single macroblocks.
 class Geometry {
 public:
     constexpr Geometry(bool mbaff, PairPattern pattern) : mbaff_(mbaff), pattern_(pattern) {}
 
     // Table 6-4 is geometry: find the row of the frame on which the sample lies, then the macroblock that owns that
-    // row.
+    // row. `size` is the side of a macroblock in the sample's plane.
     constexpr SampleLocation locate(int x, int y, int size) const {
         const int pair_height = mbaff_ ? 2 * size : size;
         const int row = pattern_.current ? 2 * y + pattern_.bottom : y + size * pattern_.bottom;

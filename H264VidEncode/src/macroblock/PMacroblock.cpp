@@ -19,6 +19,7 @@ constexpr int kSkipBonus = 8;
 constexpr int kEarlySkipDistortion = 300;
 constexpr int kUnsplitSubMbBits = 1;
 
+// The Baseline limit of H.264 A.3.3 on the reference area of one 8x8 block.
 constexpr int kFirstLevelWithoutRectLimit = 31;
 constexpr int kMaxSubMbRectSize = 576;
 constexpr int kInterpolationMargin = 6;

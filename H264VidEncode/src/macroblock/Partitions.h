@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "H264VidEncode/src/core/FixedList.h"
 #include "H264VidEncode/src/macroblock/MacroblockRecord.h"
 
 namespace encoder {
@@ -20,16 +21,7 @@ struct Partition {
     PredictionMode mode;
 };
 
-class PartitionList {
-public:
-    void push_back(Partition partition) { items_[count_++] = partition; }
-    const Partition* begin() const { return items_.data(); }
-    const Partition* end() const { return items_.data() + count_; }
-
-private:
-    std::array<Partition, kLumaBlocks> items_;
-    uint8_t count_ = 0;
-};
+using PartitionList = FixedList<Partition, kLumaBlocks>;
 
 // The parts that have a reference index of their own. A direct macroblock is four direct 8x8 blocks, P_Skip one 16x16.
 PartitionList mb_partitions(const MACROBLOCK_RECORD& mb, SliceType slice_type);

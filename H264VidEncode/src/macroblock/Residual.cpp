@@ -6,6 +6,7 @@
 namespace encoder {
 namespace {
 
+// On the scale of block_cost: a level above 1, and the least that the AC levels of an inter chroma plane must be worth.
 constexpr int kIndispensable = 100;
 constexpr int kChromaAcThreshold = 7;
 

@@ -1,7 +1,7 @@
 // The motion searches of every partitioning of the current macroblock, in one list.
 //
 // They build on each other through the predictors and the candidate caches: me_search_16x16 comes first and fixes the
-// reference, me_search_8x8 comes before the other shapes.
+// reference, the 8x8 search comes before the other shapes.
 #pragma once
 
 #include "H264VidEncode/src/core/SliceContext.h"
