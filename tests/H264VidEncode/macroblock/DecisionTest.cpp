@@ -5,6 +5,7 @@
 
 #include "H264VidEncode/src/bitstream/MacroblockWriter.h"
 #include "H264VidEncode/src/macroblock/RateDistortion.h"
+#include "H264VidEncode/src/macroblock/Residual.h"
 #include "host/Clip.h"
 #include "tests/H264VidEncode/roundtrip/CoreDriver.h"
 
@@ -160,6 +161,45 @@ TEST(Decisions, NoiseReductionSavesBitsOnNoise) {
     const size_t plain_size = EncodeWithCore(setup, NoisyClip(6)).stream.size();
     setup.request.noise_reduction_on = true;
     EXPECT_LT(EncodeWithCore(setup, NoisyClip(6)).stream.size(), plain_size * 9 / 10);
+}
+
+// Every shape and intra type that the macroblocks of one slice type use, as the tool bit that switches it off.
+uint32_t ToolsThatWouldBeMissed(uint32_t tools, SliceType slice_type) {
+    constexpr PerBlockSize<uint32_t> kToolOfSize = {
+        0, 0, kToolNo16x8, kToolNo8x16, kToolNoSubPartitions, kToolNoSubPartitions, kToolNoSubPartitions};
+    CoreSetup setup;
+    setup.qp = 36;
+    setup.b_run = 2;
+    setup.request.tool_mask = tools;
+    uint32_t missed = 0;
+    setup.after_slice = [&](const NAL_UNIT_BUFFER&, const PICTURE_CODER& coder) {
+        if (coder.slice.slice_type != slice_type) return;
+        for (const MACROBLOCK_RECORD& mb : coder.mb_records) {
+            if (mb.is_intra()) {
+                if (slice_type != SliceType::I) continue;
+                missed |= mb.mb_type == kMbI4x4 ? kToolNoIntra4x4 : kToolNoIntra16x16;
+                if (mb.intra_chroma_pred_mode != kChromaDc) missed |= kToolChromaDcOnly;
+                continue;
+            }
+            for (const Partition& part : motion_partitions(mb, slice_type))
+                missed |= part.size == k8x8 && part.mode != kPredDirect ? kToolNo8x8 : kToolOfSize[part.size];
+        }
+    };
+    static const std::vector<Frame> clip = StressClip(80, 64);
+    EncodeWithCore(setup, clip);
+    return missed;
+}
+
+TEST(Decisions, AToolBitSwitchesOffWhatItNames) {
+    constexpr uint32_t kShapes = kToolNo16x8 | kToolNo8x16 | kToolNo8x8 | kToolNoSubPartitions;
+    constexpr uint32_t kIntraTools = kToolNoIntra4x4 | kToolNoIntra16x16 | kToolChromaDcOnly;
+    for (const SliceType type : {SliceType::I, SliceType::P, SliceType::B}) {
+        const uint32_t tools = type == SliceType::I ? kIntraTools : kShapes;
+        EXPECT_EQ(ToolsThatWouldBeMissed(0, type), tools);
+        for_each_bit(tools, [&](int bit) {
+            EXPECT_EQ(ToolsThatWouldBeMissed(1U << bit, type) & 1U << bit, 0U) << "bit " << bit;
+        });
+    }
 }
 
 int SquaredError(const MB_WORK_RECORD& work) {
