@@ -12,20 +12,36 @@ namespace {
 using enum OutputPath;
 using Order = DF_ColorComponentOrder_t;
 
+// What a class does to its samples before the matrix sees them. The equations are given the same samples.
+enum Intake {
+    kAsTheyAre,
+    kMeanRoundedUp,    // the chroma of an odd pixel is a whole sample
+    kMeanRoundedDown,  // likewise
+    kCodes1To255,      // samples beyond these 8-bit codes count as the nearest of them
+};
+
+// Y, Cb and Cr of pixel `x` in 8-bit codes, `unit` samples to a code.
+Exact MatrixInput(const Row& source, size_t x, int unit, Intake intake) {
+    const auto sample = [&](size_t at, int c) -> double {
+        return intake == kCodes1To255 ? std::clamp(source[at][c], unit, 255 * unit) : source[at][c];
+    };
+    const auto chroma = [&](int c) {
+        const double mean = (sample(x - x % 2, c) + sample(x + x % 2, c)) / 2;
+        return intake == kMeanRoundedUp ? std::ceil(mean) : intake == kMeanRoundedDown ? std::floor(mean) : mean;
+    };
+    return {sample(x, 0) / unit, chroma(1) / unit, chroma(2) / unit};
+}
+
 // In raster units, `perCode` of which make an 8-bit code. Each class has its own seams and saturates at its own ends;
 // other tests pin those.
-double WorstError(const Output& output, double perCode, int parity) {
-    const int unit = output.Unit();
-    Row source = RandomRow(16384, 254 * unit, 1);
-    for (Triple& pixel : source)
-        for (int& sample : pixel) sample += unit;
+double WorstError(const Output& output, double perCode, Intake intake) {
+    const Row source = RandomRow(16384, 256 * output.Unit() - 1, 1);
     const Row result = output.Convert(source);
 
     double worst = 0;
-    for (size_t x = parity; x < source.size(); x += 2) {
+    for (size_t x = 0; x < source.size(); ++x) {
         if (x % 16 == 15) continue;
-        const auto chroma = [&](int c) { return (source[x - parity][c] + source[x + parity][c]) / 2.0 / unit; };
-        const Exact rgb = ExactRgb(output.matrix, {1.0 * source[x][0] / unit, chroma(1), chroma(2)});
+        const Exact rgb = ExactRgb(output.matrix, MatrixInput(source, x, output.Unit(), intake));
         for (int c = 0; c < 3; ++c) {
             const double expected = (rgb[c] - (output.type == k2_14 ? 16 : 0)) * perCode;
             if (rgb[c] >= 1 && rgb[c] <= 255) worst = std::max(worst, std::abs(result[x][c] - expected));
@@ -39,12 +55,13 @@ TEST(RgbOutput, ColourAgreesWithTheStandardsEquations) {
     const struct {
         Output output;
         double perCode, bound;
-        double oddBound = bound;  // wider where the mean of two chroma samples is rounded
+        Intake intake = kAsTheyAre;
     } kCases[] = {
         {{k8, kVector, Lines420}, 1, 0.51},
-        {{k8, kPlain, Lines422}, 1, 0.51, 1.45},
-        {{k8, kPlain, TenBit422}, 1, 0.65, 0.86},
-        {{k8, kPlain, TenBit420}, 1, 2.0},
+        {{k8, kPlain, Lines422}, 1, 1.45},
+        {{k8, kPlain, Lines422}, 1, 0.51, kMeanRoundedUp},
+        {{k8, kPlain, TenBit422}, 1, 0.65, kMeanRoundedUp},
+        {{k8, kPlain, TenBit420}, 1, 2.0, kCodes1To255},
         {{k8, kVector, TenBit420}, 1, 0.51},
         {{k8, kPlain, Interleaved}, 1, 0.51},
         {{k8, kVector, Interleaved}, 1, 2.3},
@@ -57,18 +74,17 @@ TEST(RgbOutput, ColourAgreesWithTheStandardsEquations) {
         {{k16, kPlain, Blocks}, 256, 3.2 * 64},
         {{k16, kVector, Blocks}, 257, 4},
         {{k10_6, kVector, Lines420}, 256, 1.1 * 64},
-        {{k10_6, kPlain, TenBit422}, 256, 1.1 * 64, 1.45 * 64},
+        {{k10_6, kPlain, TenBit422}, 256, 0.55 * 64, kMeanRoundedDown},
         {{k10_6, kPlain, TenBit420}, 256, 1.1 * 64},
         {{k10_6, kVector, Interleaved}, 256, 7 * 64},
         {{k2_14, kVector, Lines420}, k2_14PerCode, 2},
-        {{k2_14, kPlain, Lines422}, k2_14PerCode, 0.52 * k2_14PerCode, 1.45 * k2_14PerCode},
+        {{k2_14, kPlain, Lines422}, k2_14PerCode, 0.52 * k2_14PerCode, kMeanRoundedUp},
         {{k2_14, kVector, Interleaved}, k2_14PerCode, 137},
     };
-    for (const auto& [path, perCode, bound, oddBound] : kCases) {
+    for (const auto& [path, perCode, bound, intake] : kCases) {
         for (Matrix matrix : {k601, k709}) {
             const Output output{path.type, path.form, path.path, matrix};
-            EXPECT_LE(WorstError(output, perCode, 0), bound) << output;
-            EXPECT_LE(WorstError(output, perCode, 1), oddBound) << output;
+            EXPECT_LE(WorstError(output, perCode, intake), bound) << output;
         }
     }
 }
