@@ -18,7 +18,7 @@ constexpr InputVariant MakeRgbInput() {
                       .tenBits = Reader<kRead, kLayout, RowPurpose::BytePlanes>,
                       .atDepth = Reader<kRead, kLayout, RowPurpose::WordPlanes>,
                       .limitsByteChroma = !(kVector && kLayout == RgbLayout::Rgb8)},
-            .blocks = {.check = kCheck,
+            .blocks = {.check = !kVector && kLayout == RgbLayout::Rgb16 ? CheckPlainRgb16Blocks : kCheck,
                        .atDepth = Reader<kRead, kLayout, RowPurpose::Blocks>,
                        .alwaysShifts = kIs10_6,
                        .sixBlocks = kIs10_6 ? CbThenCr : CrThenCb}};

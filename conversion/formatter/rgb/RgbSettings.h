@@ -36,6 +36,12 @@ constexpr FormatResult RefuseOrderWithoutAlpha(const FormatterInfo_t& info) {
     return PixelOrderOf(info) ? RequireAlphaOrder(info) : kFormatOk;
 }
 
+// The plain 16-bit class cuts no blocks for this chroma code, and calls it unsupported rather than unknown.
+constexpr FormatResult CheckPlainRgb16Blocks(const FormatterInfo_t& info) {
+    constexpr DF_ChromaSubSampling_t kUnsupportedChroma{16};
+    return info.chromaFormat == kUnsupportedChroma ? kFormatUnsupported : RefuseOrderWithoutAlpha(info);
+}
+
 // The vector classes of an RGB codec.
 constexpr FormatResult RequireKnownOrder(const FormatterInfo_t& info) {
     return PixelOrderOf(info) ? kFormatOk : kFormatUnsupported;

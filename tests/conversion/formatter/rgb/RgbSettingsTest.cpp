@@ -114,6 +114,8 @@ TEST_P(RgbSettings, SomeVectorPathsTakeAnUnknownChromaFormatAs420) {
     const bool bytes = form_ == kVector && type_ == k8;
     Expect(kLinesIn, 12, unknown);
     Expect(kBlocksIn, 12, unknown);
+    Expect(kBlocksIn, form_ == kPlain && type_ == k16 ? 3 : 12,
+           [](FormatterInfo_t& info) { info.chromaFormat = Chroma{16}; });
     Expect(kLinesOut, bytes || (form_ == kVector && type_ == k2_14) ? 0 : 12, unknown);
     Expect(kTenBitLinesOut, bytes ? 0 : 12, unknown);
     Expect(kInterleavedOut, bytes ? 0 : 12, unknown);
