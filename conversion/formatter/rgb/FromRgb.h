@@ -1,5 +1,5 @@
-// The formulas from RGB to 4:2:2 YCbCr. A pair takes the chroma of its even pixel, or with `tentFilter` the (1, 2, 1) /
-// 4 mean around it.
+// The formulas from RGB to 4:2:2 YCbCr. A pair takes the chroma of its even pixel, or with `tentFilter` the mean of
+// that pixel and its two neighbours, weighted 1, 2, 1.
 #pragma once
 
 #include <cstdint>

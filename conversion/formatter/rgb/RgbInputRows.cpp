@@ -91,8 +91,10 @@ void ReadPlainChannels(RgbLayout layout, const FormatterInfo_t& info, const Sour
 
 void ReadVectorChannels(RgbLayout layout, const FormatterInfo_t& info, const SourceRun& run,
                         PlanarRow<int16_t> channels) {
+    constexpr int kDepth = 10;
     const auto codeOf = [&](int level) {
-        return layout == RgbLayout::Rgb2_14 ? level >> 6 : ChannelCode(layout, level, 10);
+        const bool truncates = layout == RgbLayout::Rgb2_14;
+        return truncates ? level >> (kLevelBits - kDepth) : ChannelCode(layout, level, kDepth);
     };
     ReadChannels(FormatOf(layout, info), run, codeOf, channels);
 }

@@ -35,8 +35,9 @@ void LinkSites(Seams seams, int x, int pixels, int rowPixels, YCbCrRun& run) {
     std::copy_n(run.own + (seams == Seams::EveryPair ? 0 : 1), pixels / 2, run.next);
     if (seams == Seams::EveryPair || seams == Seams::None) return;
 
-    const int firstGroup =
-        seams == Seams::EveryGroup ? 0 : std::max(rowPixels / kGroupPixels - 2 - x / kGroupPixels, 0);
+    // Groups are counted from the start of the run.
+    const int lastButOne = rowPixels / kGroupPixels - 2 - x / kGroupPixels;
+    const int firstGroup = seams == Seams::LastTwoGroups ? std::max(lastButOne, 0) : 0;
     for (int groupEnd = (firstGroup + 1) * kGroupPixels; groupEnd <= pixels; groupEnd += kGroupPixels)
         run.next[groupEnd / 2 - 1] = run.own[groupEnd / 2 - 1];
 }
@@ -79,7 +80,8 @@ void StoreRun(const RgbStorage& storage, const FormatterInfo_t& info, RgbRun& le
 }
 
 uint16_t LevelOfChannel(ChannelScale scale, bool tenBitCodec, uint16_t sample) {
-    if (scale == ChannelScale::TenBits) return std::min((sample + 8) >> 4, 1023) << 6;
+    constexpr int kHalfTenBitCode = 32;
+    if (scale == ChannelScale::TenBits) return std::min(sample * 4 + kHalfTenBitCode, kMaxLevel) & k10_6Bits;
     if (scale == ChannelScale::FullPrecisionSignedAt10 && tenBitCodec && sample > INT16_MAX) return 0;
     return std::min(sample, kMaxBlockSample) * 4;
 }
