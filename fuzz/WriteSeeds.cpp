@@ -1,4 +1,4 @@
-// write-seeds CORPUS: writes the fuzzers' first inputs into the folders below CORPUS, with the project's own encoder.
+// write-seeds CORPUS: writes the fuzzers' first inputs into the folders below CORPUS, with the project's own writers.
 
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/Decoder/StreamWriter.h"
 #include "tests/H264VidEncode/support/TestEncoder.h"
 #include "tests/support/LoadedCodec.h"
 #include "tests/support/StreamDecoder.h"
@@ -98,6 +99,41 @@ void WriteStreams(const std::filesystem::path& corpus) {
     }
 }
 
+// The encoder has neither slice groups nor the other kinds of order count.
+void WriteScripts(const std::filesystem::path& folder) {
+    using script::BitWriter;
+    const std::function<void(BitWriter&)> maps[] = {
+        [](BitWriter& bits) {
+            bits.Ues({1, 0, 1, 2});
+        },
+        [](BitWriter& bits) {
+            bits.Ues({1, 1});
+        },
+        [](BitWriter& bits) {
+            bits.Ues({1, 2, 1, 6});
+        },
+        [](BitWriter& bits) {
+            bits.Ues({1, 3}).Flag(false).Ue(0);
+        },
+        [](BitWriter& bits) {
+            bits.Ues({1, 4}).Flag(true).Ue(0);
+        },
+        [](BitWriter& bits) {
+            bits.Ues({1, 5}).Flag(false).Ue(0);
+        },
+        [](BitWriter& bits) {
+            bits.Ues({1, 6, 7}).Bits(8, 0b0110'1001);
+        },
+    };
+    const std::vector slices = {script::Idr(90).Part(0, 1).With(&script::Slice::changeCycle, 3),
+                                script::Predicted(script::P, 1, 2, {script::Skip()}).Part(0, 3)};
+    for (int type = 0; type < std::ssize(maps); ++type) {
+        const script::Sps sps{.profile = 66, .pocType = type % 3, .offsetsForRef = {2, 4}};
+        const script::Pps pps{.sliceGroups = maps[type], .changeCycleBits = type >= 3 && type <= 5 ? 4 : 0};
+        Write(folder / ("slice-groups-" + std::to_string(type)), {}, Stream(sps, pps, slices));
+    }
+}
+
 // The first decisions are: configure at once, the format's place in the list, the direction, the pixel layout.
 void WriteCalls(const std::filesystem::path& folder) {
     Write(folder / "decode-3470-rgb8", {0, 19, 0, 6});
@@ -113,6 +149,7 @@ int main(int argc, char** argv) {
     try {
         if (argc != 2) throw std::runtime_error("usage: write-seeds CORPUS");
         WriteStreams(argv[1]);
+        WriteScripts(std::filesystem::path(argv[1]) / "DecoderFuzzer");
         WriteCalls(std::filesystem::path(argv[1]) / "ModuleFuzzer");
         return 0;
     } catch (const std::exception& error) {
