@@ -44,14 +44,6 @@ struct Target {
     }
 };
 
-// Until it is flushed, playback keeps to the number of macroblocks that it started with.
-bool ChangesMacroblockRows(ByteSpan stream, const Target& target) {
-    const std::vector sets = SequencesIn(stream);
-    return std::any_of(sets.begin(), sets.end(), [&](const codec::SequenceParameterSetInfo& sps) {
-        return target.HasHeightOf(sps) && sps.geometry.FrameHeightInMbs != int(target.format.coded.height + 15) / 16;
-    });
-}
-
 struct Bed : LoadedCodec {
     Bed() {
         for (const uint32_t id : {3474, 3491, 3492, 3456}) {
@@ -92,7 +84,7 @@ public:
     void Play(ByteSpan stream) {
         way_ = Way(choices_.Below(size_t(Way::Count)));
         samples_ = SplitIntoSamples(stream, 1 + int(choices_.Below(3)));
-        const bool testsRecovery = choices_.OneIn(4) && !ChangesMacroblockRows(stream, target_);
+        const bool testsRecovery = choices_.OneIn(4);
         if (way_ == Way::Frames) Preset(samples_.front().bytes);
 
         for (int step = 0; step < kMaxSteps && next_ < samples_.size(); ++step) {

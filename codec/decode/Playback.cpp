@@ -1,5 +1,7 @@
 #include "codec/decode/Playback.h"
 
+#include <utility>
+
 #include "common/ErrorCodes.h"
 
 namespace codec {
@@ -7,6 +9,7 @@ namespace codec {
 void Playback::Reset() {
     feeding_ = Feeding::Undecided;
     waiting_.Clear();
+    nextSequence_.clear();
 }
 
 int Playback::DecodeStream(ByteSpan input, BD_BufferStatus_t& inputStatus) {
@@ -49,13 +52,32 @@ int Playback::TakeChunk(ByteSpan chunk, BD_BufferStatus_t& status) {
 
 int Playback::Drain() {
     if (int error = DecodeUntilPicture(true)) return error;
-    if (!decoder_.Exists() || decoder_.HasPicture()) return kSuccessful;
+    return decoder_.HasPicture() ? kSuccessful : EndSequence();
+}
+
+// Each call brings out one more of the pictures that the decoder holds back.
+int Playback::EndSequence() {
+    if (!decoder_.Exists()) return kSuccessful;
     if (int error = decoder_.Flush()) return error;
     return decoder_.HasPicture() ? kSuccessful : decoder_.CollectWorkerFailure();
 }
 
+int Playback::ChangeSequence() {
+    const int ended = EndSequence();
+    if (decoder_.HasPicture()) return ended;
+    const std::vector<uint8_t> sps = std::exchange(nextSequence_, {});
+    size_t offset = 0;
+    const std::optional<NalUnitSpan> unit = FindNextNalUnit(sps, offset);
+    const int started = unit ? decoder_.Start(*unit, withWorkers_) : kErrorInBitstream;
+    return ended != kSuccessful ? ended : started;
+}
+
 int Playback::DecodeUntilPicture(bool complete) {
     while (!decoder_.HasPicture()) {
+        if (!nextSequence_.empty()) {
+            if (int error = ChangeSequence()) return error;
+            continue;
+        }
         const std::optional<NalUnitSpan> unit = waiting_.TakeUnit(complete);
         if (!unit) return waiting_.DropStrayBytes(complete) ? kErrorInBitstream : kSuccessful;
         if (int error = DecodeNextNalUnit(*unit)) return error;
@@ -66,7 +88,9 @@ int Playback::DecodeUntilPicture(bool complete) {
 int Playback::DecodeNextNalUnit(const NalUnitSpan& unit) {
     if (unit.Type() == NalType::AccessUnitDelimiter) return kSuccessful;
     if (unit.Type() == NalType::Sps && !decoder_.Exists()) return decoder_.Start(unit, withWorkers_);
-    return decoder_.Decode(unit);
+    if (!decoder_.ChangesStoredSize(unit)) return decoder_.Decode(unit);
+    nextSequence_.assign(unit.bytes.begin(), unit.bytes.end());
+    return kSuccessful;
 }
 
 }  // namespace codec

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "codec/decode/SequenceDecoder.h"
 #include "codec/stream/StreamBuffer.h"
@@ -29,6 +30,8 @@ private:
     int TakeSample(ByteSpan sample, BD_BufferStatus_t& status);
     int TakeChunk(ByteSpan chunk, BD_BufferStatus_t& status);
     int Drain();
+    int EndSequence();
+    int ChangeSequence();
     int DecodeUntilPicture(bool complete);
     int DecodeNextNalUnit(const NalUnitSpan& unit);
 
@@ -36,6 +39,8 @@ private:
     bool withWorkers_;
     Feeding feeding_ = Feeding::Undecided;
     StreamBuffer waiting_;
+    // A sequence parameter set that the decoder starts on once the pictures before it are out.
+    std::vector<uint8_t> nextSequence_;
 };
 
 }  // namespace codec

@@ -41,6 +41,12 @@ int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
     return decoder::H264DecodeSetParam(decoder::kParamDecodeFlags, &decoder::kAllDecodeFlags, core);
 }
 
+bool SequenceDecoder::ChangesStoredSize(const NalUnitSpan& unit) const {
+    SequenceParameterSetInfo sps;
+    return unit.Type() == NalType::Sps && ParseSequenceParameterSet(unit, sps) == kSuccessful &&
+           CheckFit(sps) == kSuccessful && sps.geometry.LumaHeight() != storedSize_.lines;
+}
+
 int SequenceDecoder::AdmitSequence(const NalUnitSpan& unit) {
     SequenceParameterSetInfo sps;
     if (int error = ParseSequenceParameterSet(unit, sps)) return error;

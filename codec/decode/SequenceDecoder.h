@@ -26,6 +26,10 @@ public:
     // Starts afresh on a sequence parameter set. After a failure no decoder exists.
     int Start(const NalUnitSpan& unit, bool withWorkers);
 
+    // Whether `unit` is a sequence parameter set of the format's size that needs a start of its own: fields round the
+    // height up to two macroblocks, frames to one.
+    bool ChangesStoredSize(const NalUnitSpan& unit) const;
+
     // May finish a picture, also when it fails.
     int Decode(const NalUnitSpan& unit, const decoder::FrameModeBuffers* frameMode = nullptr);
 

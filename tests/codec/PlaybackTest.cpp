@@ -1,6 +1,7 @@
 #include <random>
 
 #include "interfaces/Attributes.h"
+#include "tests/H264VidEncode/support/TestEncoder.h"
 #include "tests/codec/ModuleFixture.h"
 #include "tests/support/ConformanceSuite.h"
 #include "tests/support/StreamDecoder.h"
@@ -89,6 +90,28 @@ TEST_F(Playback, AfterDamageDecodingIsExactAgainFromTheNextIdrPicture) {
         ASSERT_GE(std::ssize(frames), good) << trial;
         EXPECT_TRUE(std::equal(frames.end() - good, frames.end(), expected.end() - good)) << trial;
     }
+}
+
+// At 240 lines, fields need a macroblock row more than frames do.
+TEST_F(Playback, FollowsASpliceThatChangesTheMacroblockRows) {
+    const std::vector<Sample> frames = EncodeClip(3491, 3);
+    const host::Clip clip(352, 240);
+    TestEncoder encoder(352, 240);
+    encoder.SetFieldCoding(encoder::FieldCodingMode::Fields);
+    encoder.SetBFrameCount(1);
+    ASSERT_EQ(encoder.EncodeClip(5, [&](int frame) { return clip.Planar420(frame); }), 0);
+    const std::vector<Sample> fields = SplitIntoSamples(encoder.Stream(), 2);
+
+    std::vector<Sample> spliced;
+    std::vector<Bytes> expected;
+    for (const std::vector<Sample>& samples : {frames, fields, frames}) {
+        std::ranges::copy(samples, std::back_inserter(spliced));
+        std::ranges::copy(PlayThrough(samples), std::back_inserter(expected));
+    }
+    ASSERT_EQ(expected.size(), 11u);
+    EXPECT_TRUE(PlayThrough(spliced) == expected);
+    EXPECT_TRUE(failures_.empty());
+    EXPECT_TRUE(PlayThrough(spliced, RandomCuts(3000)) == expected);
 }
 
 TEST_F(Playback, AStreamOfAnotherSizeIsRefusedWhereverItBegins) {
