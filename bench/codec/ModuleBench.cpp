@@ -51,31 +51,43 @@ const Material& MaterialFor(uint32_t id) {
 
 // A job takes the clip through a new instance, and shows `sink` all that comes out.
 using Sink = std::function<void(ByteSpan)>;
-using Job = void (*)(const Material&, const Sink&);
+struct Job {
+    void (*run)(const Material&, const Sink&, int plays);
+    // How often a timed run goes through the clip: enough to last a second at 1080p, so that it shows the pace of
+    // playback and not the start of an instance.
+    int timedPlays;
 
-void Encode(const Material& material, const Sink& sink) {
+    int TimedFrames() const { return timedPlays * kFrames; }
+};
+
+void Encode(const Material& material, const Sink& sink, int plays) {
     host::Encoder encoder(Codec().host, Codec().plugin.CreateCodec(), material.format, material.raw);
     encoder.SetOutputCapacity(material.format.bitRate / 8);
-    for (const Bytes& frame : material.frames) sink(encoder.Encode(frame).bytes);
+    for (int play = 0; play < plays; ++play)
+        for (const Bytes& frame : material.frames) sink(encoder.Encode(frame).bytes);
     sink(encoder.Flush().bytes);
 }
 
-void Decode(const Material& material, const Sink& sink) {
+void Decode(const Material& material, const Sink& sink, int plays) {
     host::StreamDecoder decoder(Codec().host, Codec().plugin.CreateCodec(), material.format, material.raw, sink);
-    for (const Sample& sample : material.samples) decoder.DecodeSample(sample.bytes);
+    for (int play = 0; play < plays; ++play)
+        for (const Sample& sample : material.samples) decoder.DecodeSample(sample.bytes);
     decoder.Finish();
 }
 
-void Scrub(const Material& material, const Sink& sink) {
+void Scrub(const Material& material, const Sink& sink, int plays) {
     host::FrameDecoder decoder(Codec().host, Codec().plugin.CreateCodec(), material.format, material.raw,
                                material.samples[0].bytes);
     Bytes older = decoder.NewState(), newer = decoder.NewState(), current = decoder.NewState();
-    for (const auto& [bytes, description] : material.samples) {
+    for (size_t index = 0; index < plays * material.samples.size(); ++index) {
+        const auto& [bytes, description] = material.samples[index % material.samples.size()];
         const bool isB = description.type == SamplePictureType::B;
         if (!isB) std::swap(older, newer);
         sink(isB ? decoder.Decode(bytes, older, newer, current) : decoder.Decode(bytes, older, {}, newer));
     }
 }
+
+constexpr Job kEncode{Encode, 1}, kDecode{Decode, 5}, kScrub{Scrub, 5};
 
 template <typename Work>
 double SecondsOf(Work work) {
@@ -100,7 +112,7 @@ double SecondsOnOwnCores(unsigned instances, Job job, const Material& material) 
         for (unsigned index = 0; index < instances; ++index) {
             threads.emplace_back([&, index] {
                 PinToCore(index);
-                job(material, [](ByteSpan) {});
+                job.run(material, [](ByteSpan) {}, job.timedPlays);
             });
         }
     });
@@ -117,7 +129,7 @@ double SecondsToCopy(const Material& material) {
 std::string DigestOf(Job job, const Material& material) {
     MD5_CTX context;
     MD5Init(&context);
-    job(material, [&](ByteSpan bytes) { MD5Update(&context, bytes.data(), bytes.size()); });
+    job.run(material, [&](ByteSpan bytes) { MD5Update(&context, bytes.data(), bytes.size()); }, 1);
     char text[MD5_DIGEST_STRING_LENGTH];
     return std::string(MD5End(&context, text)).substr(0, 8);
 }
@@ -135,9 +147,9 @@ void Speed(benchmark::State& state, Job job, uint32_t id) {
     const Material& material = MaterialFor(id);
     double seconds = 0;
     for (auto _ : state) state.SetIterationTime(seconds = SecondsOnOwnCores(1, job, material));
-    state.counters["frames/s"] = kFrames / seconds;
-    state.counters["x real time"] = kFrames / seconds / material.format.frameRate;
-    state.counters["x copy"] = seconds / SecondsToCopy(material);
+    state.counters["frames/s"] = job.TimedFrames() / seconds;
+    state.counters["x real time"] = job.TimedFrames() / seconds / material.format.frameRate;
+    state.counters["x copy"] = seconds / job.timedPlays / SecondsToCopy(material);
     state.counters["stream Mbit/s"] =
         double(Concatenate(material.samples).size()) * 8e-6 * material.format.frameRate / kFrames;
 }
@@ -146,7 +158,7 @@ void Scaling(benchmark::State& state, Job job, uint32_t id) {
     const Material& material = MaterialFor(id);
     double seconds = 0;
     for (auto _ : state) state.SetIterationTime(seconds = SecondsOnOwnCores(kInstances, job, material));
-    state.counters["frames/s"] = kInstances * kFrames / seconds;
+    state.counters["frames/s"] = kInstances * job.TimedFrames() / seconds;
     state.counters["x one instance"] = kInstances * SecondsOnOwnCores(1, job, material) / seconds;
 }
 
@@ -168,14 +180,14 @@ const bool kRegistered = [] {
             ->Unit(benchmark::kMillisecond);
     };
     for (const uint32_t id : {3463, 3460, 3453, 3487, 3476, 3470}) {
-        add("encode", Speed, Encode, id);
-        add("decode", Speed, Decode, id);
-        add("scrub", Speed, Scrub, id);
-        add("memory/encode", PeakMemory, Encode, id)->Repetitions(2);
-        add("memory/decode", PeakMemory, Decode, id)->Repetitions(2);
+        add("encode", Speed, kEncode, id);
+        add("decode", Speed, kDecode, id);
+        add("scrub", Speed, kScrub, id);
+        add("memory/encode", PeakMemory, kEncode, id)->Repetitions(2);
+        add("memory/decode", PeakMemory, kDecode, id)->Repetitions(2);
         if (id != 3463) continue;
-        add("eight/encode", Scaling, Encode, id);
-        add("eight/decode", Scaling, Decode, id);
+        add("eight/encode", Scaling, kEncode, id);
+        add("eight/decode", Scaling, kDecode, id);
     }
     return true;
 }();
