@@ -15,12 +15,14 @@ using Bits = std::vector<bool>;
 
 constexpr uint8_t kEmulationPrevention = 3;
 
+// Three zero bytes end a unit (H.264 B.2).
 Bits Unescape(ByteSpan payload) {
     Bits bits;
     int zeros = 0;
     for (const uint8_t byte : payload) {
         const bool inserted = zeros >= 2 && byte == kEmulationPrevention;
         zeros = byte == 0 ? zeros + 1 : 0;
+        if (zeros == 3) break;
         for (int bit = 7; bit >= 0 && !inserted; --bit) bits.push_back((byte >> bit & 1) != 0);
     }
     return bits;
