@@ -112,7 +112,8 @@ double SecondsOnOwnCores(unsigned instances, Job job, const Material& material) 
         for (unsigned index = 0; index < instances; ++index) {
             threads.emplace_back([&, index] {
                 PinToCore(index);
-                job.run(material, [](ByteSpan) {}, job.timedPlays);
+                job.run(
+                    material, [](ByteSpan) {}, job.timedPlays);
             });
         }
     });
@@ -129,7 +130,8 @@ double SecondsToCopy(const Material& material) {
 std::string DigestOf(Job job, const Material& material) {
     MD5_CTX context;
     MD5Init(&context);
-    job.run(material, [&](ByteSpan bytes) { MD5Update(&context, bytes.data(), bytes.size()); }, 1);
+    job.run(
+        material, [&](ByteSpan bytes) { MD5Update(&context, bytes.data(), bytes.size()); }, 1);
     char text[MD5_DIGEST_STRING_LENGTH];
     return std::string(MD5End(&context, text)).substr(0, 8);
 }

@@ -1,5 +1,6 @@
 // codec-host demo: a generated clip through a few formats and back.
 #include <cstdio>
+#include <functional>
 
 #include "host/Clip.h"
 #include "host/Drivers.h"
@@ -13,7 +14,7 @@ struct DemoRun {
     uint32_t formatId;
     int frames;
 };
-constexpr DemoRun kRuns[] = {{3463, 50}, {3460, 50}, {3453, 75}, {3477, 100}, {3487, 120}, {3492, 200}};
+constexpr DemoRun kRuns[] = {{3463, 36}, {3460, 36}, {3453, 48}, {3477, 75}, {3487, 90}, {3492, 150}};
 
 // Returns the stream, and adds the time spent in the codec to `seconds`.
 Bytes EncodeClip(const Plugin& plugin, const Format& format, const Clip& clip, int frames, double& seconds) {
@@ -29,24 +30,28 @@ Bytes EncodeClip(const Plugin& plugin, const Format& format, const Clip& clip, i
     return stream;
 }
 
+void DecodeClip(const Plugin& plugin, const Format& format, ByteSpan stream,
+                const std::function<void(ByteSpan)>& sink) {
+    StreamDecoder decoder(plugin.GetHost(), plugin.CreateCodec(), format, MakeRawFormat(plugin.GetHost(), format),
+                          sink);
+    decoder.DecodeChunk(stream);
+    decoder.Finish();
+}
+
 void RoundTrip(const Plugin& plugin, const Format& format, int frames) {
     const Clip clip(static_cast<int>(format.frame.width), static_cast<int>(format.frame.height));
     double encodeSeconds = 0;
     const Bytes stream = EncodeClip(plugin, format, clip, frames, encodeSeconds);
 
-    int decoded = 0;
-    double psnrSum = 0, measuringSeconds = 0;
-    const auto measure = [&](ByteSpan frame) {
-        const Stopwatch stopwatch;
-        psnrSum += Psnr(frame, clip.Interleaved422(decoded++), 1, 2);
-        measuringSeconds += stopwatch.Seconds();
-    };
-    StreamDecoder decoder(plugin.GetHost(), plugin.CreateCodec(), format, MakeRawFormat(plugin.GetHost(), format),
-                          measure);
+    // Timed in a pass of its own: the decoder's workers would get on while a frame is measured.
     const Stopwatch stopwatch;
-    decoder.DecodeChunk(stream);
-    decoder.Finish();
-    const double decodeSeconds = stopwatch.Seconds() - measuringSeconds;
+    DecodeClip(plugin, format, stream, [](ByteSpan) {});
+    const double decodeSeconds = stopwatch.Seconds();
+
+    int decoded = 0;
+    double psnrSum = 0;
+    DecodeClip(plugin, format, stream,
+               [&](ByteSpan frame) { psnrSum += Psnr(frame, clip.Interleaved422(decoded++), 1, 2); });
     if (decoded != frames) throw std::runtime_error("frames were lost in format " + std::to_string(format.id));
 
     std::printf("%-6u %-21s %4ux%-5u %6d %7.2f %7.2f %8.1f %9.0f %9.0f\n", format.id, format.name.c_str(),
