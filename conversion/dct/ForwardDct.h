@@ -64,7 +64,7 @@ public:
     ForwardClass() : ForwardTransform(kKernelA) {}
 
     DctResult SelectKernel(int32_t choice) override {
-        kernel = choice == 1 ? &kKernelB : &kKernelA;
+        kernel = choice == 1 ? &kKernelB : &kKernelA;  // NOLINT(bugprone-branch-clone): some classes have one kernel
         return kDctOk;
     }
 };
