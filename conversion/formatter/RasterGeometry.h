@@ -51,9 +51,6 @@ public:
     int PixelBytes() const { return pixelBytes_; }  // not for V210
     bool IsSplit() const { return packing_ == RasterShape::Packing::Split2_8; }
 
-    // From a line of the first field to the same line of the second, where they are stored one after the other.
-    ptrdiff_t FieldDistance() const { return fieldDistance_; }
-
     // `pixels` is even.
     template <typename Byte>
     RasterPosition<Byte> Right(RasterPosition<Byte> from, ptrdiff_t pixels) const {
@@ -88,6 +85,7 @@ private:
     int width_;
     int pixelBytes_;
     ptrdiff_t pitch_;
+    // From a line of the first field to the same line of the second, where they are stored one after the other.
     ptrdiff_t fieldDistance_;
 };
 
