@@ -43,7 +43,7 @@ TQSResult DataFormat::SetNext(ICDFCapability* next) {
 TQSResult DataFormat::GetNext(ICDFCapability** next) {
     if (Refuses()) return kTqsFailure;
     *next = Ref<ICDFCapability>(next_).Detach();
-    return *next ? kTqsOk : kTqsNoEntry;
+    return *next || GetEnvironment().endsListsWithNothing ? kTqsOk : kTqsNoEntry;
 }
 
 TQSResult DataFormat::Assign(Guid& target, const Guid& value) const {

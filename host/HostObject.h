@@ -25,6 +25,9 @@ struct Environment {
     std::function<bool()> refusesCall;
 
     bool Refuses() const { return refusesCall && refusesCall(); }
+
+    // Some hosts answer success, and hand out nothing, when asked for the entry after the last one.
+    bool endsListsWithNothing = false;
 };
 
 // Implements `ITQSUnknown` for an object with the given interfaces; `Primary` also serves as its identity.

@@ -100,7 +100,8 @@ TQSResult CDFCache::Enumerate(CDF** io) const {
     Ref<ICDFCapability> current, next;
     if (const TQSResult result = Query(**io, current); Failed(result)) return result;
     if (TQSResult result = Required(current).GetNext(next.Receive())) return result;
-    return Deliver(Required(next), io);
+    // The last entry's successor was set to null, and a host may hand that back as a success.
+    return next ? Deliver(*next, io) : kTqsNoEntry;
 }
 
 TQSResult CDFCache::DeliverEntry(const Key& key, CDF** io) const {

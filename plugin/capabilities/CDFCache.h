@@ -23,7 +23,8 @@ public:
     // Files a duplicate of `format`. A format that is already there only gains the codec ids that it lacks.
     TQSResult Add(CDF* format);
 
-    // Delivers the entry after `*io`, or the first one when `*io` is null or holds no format yet.
+    // Delivers the entry after `*io`, or the first one when `*io` is null or holds no format yet. After the last entry
+    // it answers what the host answers for its successor, and kTqsNoEntry when the host hands out none.
     TQSResult Enumerate(CDF** io) const;
 
     // A format of a custom signal standard is known by its coded size instead.

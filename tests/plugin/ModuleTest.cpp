@@ -108,4 +108,11 @@ TEST_F(Module, PublishesFortyTwoFormatsWithTheirBufferSizes) {
     EXPECT_EQ(int(90000 / formats[5].frameRate), 1501);
 }
 
+TEST_F(Module, TheFormatListEndsAlsoWhereTheHostHandsOutNoSuccessor) {
+    host_.GetEnvironment().endsListsWithNothing = true;
+    Ref<ICodec> codec;
+    ASSERT_EQ(CreateCodec(codec), 0);
+    EXPECT_EQ(host::ListFormats(*codec).size(), 42u);
+}
+
 }  // namespace
