@@ -97,7 +97,16 @@ private:
                 mv_[list][kBlkIdxToRaster[block]] = record.mv[list][block];
         inter.partitioning = Partitioning::Blocks4x4;
         mb_.mb_type = std::min<uint8_t>(record.mb_type, kMbTypeB8x8);
+        if ((mb_.mb_kind & (kMbPSkip | kMbBSkip)) != 0) return ImportNoLevels();
         ImportLevels(record, record.transform_size_8x8_flag != 0);
+        return kSuccessful;
+    }
+
+    // A skipped macroblock has no residual, whatever its record claims.
+    int ImportNoLevels() {
+        mb_.transform_size_8x8_flag = false;
+        mb_.coded_block_pattern = 0;
+        mb_.coeff_mask = 0;
         return kSuccessful;
     }
 

@@ -164,6 +164,30 @@ TEST(NativeMode, BlocksReconstructToTheSamePictures) {
     }
 }
 
+TEST(NativeMode, ASkippedMacroblockTakesNoResidualFromItsRecord) {
+    int skips = 0;
+    const auto claimLevels = [&](NATIVE_PICTURE_BLOCK& block) {
+        DECODER_MB_STRUCTURE* records = block.Records();
+        for (uint32_t i = 0; i < block.geometry.PicSizeInMbs; ++i) {
+            DECODER_MB_STRUCTURE& record = records[i];
+            if (record.slice_num < 0 || (record.mb_kind & (kMbPSkip | kMbBSkip)) == 0) continue;
+            ++skips;
+            record.coded_block_pattern = 0x2F;
+            record.coeff_mask = 0xFFFF | 0xFF << kFirstChromaAcBlock;
+            record.transform_size_8x8_flag = 1;
+            for (auto& levels : record.coeffs) std::ranges::fill(levels, int16_t{40});
+        }
+    };
+    for (BusyClip::Coding coding : {BusyClip::kFrames, BusyClip::kFields}) {
+        const Bytes stream = BusyClip(coding).Whole();
+        skips = 0;
+        EXPECT_TRUE(SamePictures(support::DecodeThroughNativeBlocks(stream, {}, claimLevels),
+                                 support::DecodeThroughNativeBlocks(stream)))
+            << "coding " << coding;
+        EXPECT_GT(skips, 0) << "coding " << coding;
+    }
+}
+
 TEST(NativeMode, RefusesWhatDoesNotFit) {
     std::vector<Slice> slices;
     for (int mb = 0; mb <= kMaxNativeSlices; ++mb) slices.push_back(Idr(10).Part(mb, 1));

@@ -13,6 +13,8 @@ using namespace decoder;
 
 class NativePipeline {
 public:
+    explicit NativePipeline(const NativeBlockEdit& edit) : edit_(edit) {}
+
     DecodedStream Run(std::span<const NalUnitBytes> units, const DecoderOptions& options) {
         while (!units.empty() && ReadNALUnit(units.front()).nal_unit_type != NalUnitType::Sps) units = units.subspan(1);
         if (units.empty() || !Open(units.front(), options)) return decoded_;
@@ -53,6 +55,7 @@ private:
         }
         const bool succeeded = Succeeded(call());
         if (parsed_.native_ready) {
+            if (edit_) edit_(*parsed_.caller_buffer);
             shown_.caller_buffer = parsed_.caller_buffer;
             Succeeded(ReconstructSliceRecon(shown_, recon_.get()));
             if (shown_.picture_available) decoded_.frames.push_back(CopyFrame(shown_));
@@ -60,6 +63,7 @@ private:
         return succeeded;
     }
 
+    const NativeBlockEdit& edit_;
     std::vector<Buffer<std::byte>> blocks_;
     H264_OUTPUT_PICTURE_INFO parsed_;
     H264_OUTPUT_PICTURE_INFO shown_;
@@ -70,9 +74,10 @@ private:
 
 }  // namespace
 
-DecodedStream DecodeThroughNativeBlocks(std::span<const uint8_t> stream, DecoderOptions options) {
+DecodedStream DecodeThroughNativeBlocks(std::span<const uint8_t> stream, DecoderOptions options,
+                                        const NativeBlockEdit& edit) {
     options.native = true;
-    return NativePipeline().Run(SplitNalUnits(stream), options);
+    return NativePipeline(edit).Run(SplitNalUnits(stream), options);
 }
 
 }  // namespace support
