@@ -23,13 +23,16 @@ struct StoredEdge {
                 entries[first + quarter * quarterStep + copy * copyStep] = static_cast<uint8_t>(word >> 8 * quarter);
     }
 
-    // Whatever the entries hold, the word is one that the kernels take.
+    // Whatever the entries hold, the word is one that the kernels take: a 4 that does not fill the edge counts as 3.
     uint32_t Load(const uint8_t* entries) const {
-        if (entries[first] >= 4) return UniformEdge(4);
+        bool strong = true;
         uint32_t word = 0;
-        for (int quarter = 0; quarter < 4; ++quarter)
-            word |= std::min<uint32_t>(entries[first + quarter * quarterStep], 3) << 8 * quarter;
-        return word;
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const uint8_t bS = entries[first + quarter * quarterStep];
+            strong &= bS >= 4;
+            word |= std::min<uint32_t>(bS, 3) << 8 * quarter;
+        }
+        return strong ? UniformEdge(4) : word;
     }
 };
 

@@ -188,6 +188,20 @@ TEST(NativeMode, ASkippedMacroblockTakesNoResidualFromItsRecord) {
     }
 }
 
+TEST(NativeMode, AStrengthOfFourThatDoesNotFillItsEdgeCountsAsThree) {
+    const auto leftEdges = [](std::array<uint8_t, 4> quarters) {
+        return [=](NATIVE_PICTURE_BLOCK& block) {
+            DECODER_MB_STRUCTURE* records = block.Records();
+            for (uint32_t i = 0; i < block.geometry.PicSizeInMbs; ++i)
+                std::ranges::copy(quarters, records[i].bs_vertical);
+        };
+    };
+    const Bytes stream = BusyClip(BusyClip::kFrames).Whole();
+    const DecodedStream three = support::DecodeThroughNativeBlocks(stream, {}, leftEdges({3, 3, 3, 3}));
+    EXPECT_TRUE(SamePictures(support::DecodeThroughNativeBlocks(stream, {}, leftEdges({4, 3, 3, 3})), three));
+    EXPECT_FALSE(SamePictures(support::DecodeThroughNativeBlocks(stream, {}, leftEdges({4, 4, 4, 4})), three));
+}
+
 TEST(NativeMode, RefusesWhatDoesNotFit) {
     std::vector<Slice> slices;
     for (int mb = 0; mb <= kMaxNativeSlices; ++mb) slices.push_back(Idr(10).Part(mb, 1));
