@@ -88,9 +88,13 @@ void DeblockPictureRecon(const CodedPicture& picture, const std::array<int, 2>& 
                          const DspTable& dsp) {
     for (int i = 0; i < picture.MbCount(); ++i)
         picture.deblock_records[i] = ImportDeblockRecord(picture, picture.native_records[i], chroma_qp_index_offset);
-    ForEachFilteredMacroblock(picture, [&](const EdgeSite& site) {
+    ForEachFilteredMacroblock(picture, [&](EdgeSite site) {
+        const DECODER_MB_STRUCTURE& native = picture.native_records[site.current];
+        // A record may leave out an edge that its neighbours would give it, but cannot add one.
+        if (!native.left_available) site.left = EdgeSite::kNone;
+        if (!native.top_available) site.above = EdgeSite::kNone;
         MbStrengths strengths{};
-        ForEachEdge(picture, site, picture.native_records[site.current], strengths,
+        ForEachEdge(picture, site, native, strengths,
                     [](const uint8_t* entries, StoredEdge edge, uint32_t& word) { word = edge.Load(entries); });
         DeblockMacroblock(picture, dsp.edge, site, strengths);
     });

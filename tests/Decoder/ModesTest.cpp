@@ -202,6 +202,25 @@ TEST(NativeMode, AStrengthOfFourThatDoesNotFillItsEdgeCountsAsThree) {
     EXPECT_FALSE(SamePictures(support::DecodeThroughNativeBlocks(stream, {}, leftEdges({4, 4, 4, 4})), three));
 }
 
+TEST(NativeMode, ARecordCanLeaveOutItsMacroblockEdges) {
+    const auto everyRecord = [](auto change) {
+        return [=](NATIVE_PICTURE_BLOCK& block) {
+            DECODER_MB_STRUCTURE* records = block.Records();
+            for (uint32_t i = 0; i < block.geometry.PicSizeInMbs; ++i) change(records[i]);
+        };
+    };
+    const auto noEdgeFlags =
+        everyRecord([](DECODER_MB_STRUCTURE& record) { record.left_available = record.top_available = 0; });
+    const auto noEdgeStrengths = everyRecord([](DECODER_MB_STRUCTURE& record) {
+        std::fill_n(record.bs_vertical, 4, 0);
+        std::fill_n(record.bs_horizontal, 4, 0);
+    });
+    const Bytes stream = BusyClip(BusyClip::kFrames).Whole();
+    const DecodedStream withoutEdges = support::DecodeThroughNativeBlocks(stream, {}, noEdgeStrengths);
+    EXPECT_TRUE(SamePictures(support::DecodeThroughNativeBlocks(stream, {}, noEdgeFlags), withoutEdges));
+    EXPECT_FALSE(SamePictures(support::DecodeThroughNativeBlocks(stream), withoutEdges));
+}
+
 TEST(NativeMode, RefusesWhatDoesNotFit) {
     std::vector<Slice> slices;
     for (int mb = 0; mb <= kMaxNativeSlices; ++mb) slices.push_back(Idr(10).Part(mb, 1));
