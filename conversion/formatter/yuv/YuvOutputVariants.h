@@ -33,6 +33,7 @@ struct OutputTraits {
     bool vector;
     bool reduces = false;  // serves half and quarter resolution
     bool checksStructure420 = true;
+    BlockStepping blockStepping = vector ? BlockStepping::Vector : BlockStepping::Plain;
     std::optional<ChromaWidening::Blocks> widens = std::nullopt;
     bool widensFolded = false;
     bool convertsBlocks = vector;
@@ -75,7 +76,7 @@ constexpr OutputVariant Output(const OutputTraits& traits) {
                               .reduces = traits.reduces},
         .blocks = {.check = check,
                    .write = WriteLevels<kLayout, kLevels>,
-                   .stepping = traits.vector ? BlockStepping::Vector : BlockStepping::Plain,
+                   .stepping = traits.blockStepping,
                    .reduces = traits.reduces || !traits.vector,
                    .widening = traits.widens
                                    ? std::optional(ChromaWidening{rounding, *traits.widens, traits.widensFolded})
@@ -133,15 +134,20 @@ inline constexpr WordArithmetic kVectorWordsFloat{Converter::Vector};
 inline constexpr OutputVariant kVectorOutputFloat =
     Output<kYuvFloat, kConvert, kConvert, kVectorWordsFloat, kAnyLevels>({.vector = true, .checksStructure420 = false});
 
-// ---- V210: nothing is limited, and it is the plain class that converts macroblocks.
+// ---- V210: nothing is limited, and it is the plain class that converts macroblocks. Both classes write a macroblock
+// whole before the next, and so keep the lines of a field macroblock interleaved even when it is `sideBySide`.
 
 inline constexpr WordArithmetic kPlainWordsV210{.converter = Converter::Plain, .convertsMean = true};
 inline constexpr OutputVariant kPlainOutputV210 = Output<kV210, kCopy, kCopy, kPlainWordsV210, kAnyLevels>(
     {.vector = false, .widens = FollowingCr, .convertsBlocks = true});
 
 inline constexpr WordArithmetic kVectorWordsV210{.converter = Converter::Vector, .convertsMean = true};
-inline constexpr OutputVariant kVectorOutputV210 = Output<kV210, kConvert, kConvert, kVectorWordsV210, kAnyLevels>(
-    {.vector = true, .widens = FollowingCr, .widensFolded = true, .convertsBlocks = false});
+inline constexpr OutputVariant kVectorOutputV210 =
+    Output<kV210, kConvert, kConvert, kVectorWordsV210, kAnyLevels>({.vector = true,
+                                                                     .blockStepping = BlockStepping::Plain,
+                                                                     .widens = FollowingCr,
+                                                                     .widensFolded = true,
+                                                                     .convertsBlocks = false});
 
 // ---- For an RGB codec: the plain classes give a pair the mean of its pixels' chroma, most vector classes the first's.
 

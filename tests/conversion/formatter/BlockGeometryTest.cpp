@@ -1,5 +1,6 @@
 // Which sample goes where on the macroblock paths, for every class.
 #include <array>
+#include <optional>
 
 #include "tests/conversion/formatter/FormatterRig.h"
 
@@ -234,6 +235,7 @@ TEST(FormatterBlocks, OutputServesSingleFieldsAndWideMacroblocks) {
         bool plain, frameLayout, fields, sideBySide;
         int width;
         std::vector<int> rows;
+        std::optional<Type> only = std::nullopt;
     };
     using enum DF_BufferFieldOrder_t;
     const Case cases[] = {
@@ -244,10 +246,20 @@ TEST(FormatterBlocks, OutputServesSingleFieldsAndWideMacroblocks) {
         {Field2Only, true, true, true, false, 16, {8, 9, 10, 11, 12, 13, 14, 15}},
         {Progressive, true, true, false, true, 32, {0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15}},
         {Progressive, true, true, true, true, 16, {0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15}},
-        {Progressive, false, true, true, true, 32, {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15}},
+        // Only the vector V210 class keeps the two fields of a wide field macroblock on lines of their own.
+        {Progressive,
+         false,
+         true,
+         true,
+         true,
+         32,
+         {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15},
+         Type::Split2_8},
+        {Progressive, false, true, true, true, 16, {0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15}, Type::V210},
     };
     for (const Type type : {Type::Split2_8, Type::V210}) {
         for (const Case& test : cases) {
+            if (test.only && *test.only != type) continue;
             const Family family{type, false, test.plain};
             const Picture source = Pattern(family, 16, 16, 16);
             FormatterInfo_t info = family.Info(test.width, static_cast<int>(test.rows.size()) * 16 / test.width);
