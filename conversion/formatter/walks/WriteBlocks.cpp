@@ -26,6 +26,12 @@ FormatterInfo_t WithKnownStructure(FormatterInfo_t info) {
     return info;
 }
 
+// A V210 line takes whole groups of 48 pixels, and lines of macroblocks that lay closer would overwrite each other.
+uint32_t BlockPitch(RasterShape shape, const FormatterInfo_t& info, int width) {
+    if (shape.packing != RasterShape::Packing::V210) return info.linePitch2;
+    return std::max<uint32_t>(info.linePitch2, RasterGeometry(shape, info, 0, width).Pitch());
+}
+
 class BlockWalk {
 public:
     BlockWalk(RasterShape shape, const BlockOutputPath& path, const MacroblockKind& kind, const FormatterInfo_t& info,
@@ -36,7 +42,8 @@ public:
           call_(call),
           order_(BlockOrderOf(info.blockLayout)),
           pixels_(kMacroblockSize / Divisor(info.resolution)),
-          raster_(shape, info_, info.linePitch2, info.width / Divisor(info.resolution)) {}
+          raster_(shape, info_, BlockPitch(shape, info, info.width / Divisor(info.resolution)),
+                  info.width / Divisor(info.resolution)) {}
 
     FormatResult Check() const {
         const SplitPlanes<uint8_t>& planes = call_.record.planes;

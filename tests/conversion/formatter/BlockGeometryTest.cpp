@@ -1,5 +1,6 @@
 // Which sample goes where on the macroblock paths, for every class.
 #include <array>
+#include <cstring>
 #include <optional>
 
 #include "tests/conversion/formatter/FormatterRig.h"
@@ -344,6 +345,37 @@ TEST(FormatterBlocks, ASingleV210MacroblockStartsWithinAWordAndSparesItsNeighbou
         EXPECT_TRUE(std::equal(samples.begin(), samples.end(), &run[start.macroblock * 512])) << start.macroblock;
     }
     EXPECT_TRUE(Near(raster.Get(), picture, 0));
+}
+
+// The pitch of a V210 raster is whole groups of 48 pixels, 128 bytes here; a macroblock row is 44 bytes of it.
+TEST(FormatterBlocks, V210MacroblockRowsLieNoCloserThanWholeGroups) {
+    for (const bool rgbCodec : {false, true}) {
+        for (const bool plain : {true, false}) {
+            for (const auto& [given, pitch] : {std::pair{0u, 128u}, {64u, 128u}, {256u, 256u}}) {
+                const Family family{Type::V210, false, plain};
+                FormatterInfo_t info = BlockInfo(family, rgbCodec ? kRgb : kDefault, 16, Structure::Progressive);
+                if (rgbCodec) info.chromaFormat = Chroma::Chroma422;
+                info.linePitch2 = given;
+                std::vector<uint16_t> levels(rgbCodec ? 768 : 512, 0x3FF0);
+                std::vector<uint8_t> raster(16 * pitch);
+                MacroblockFormatRecord record;
+                const auto formatter = family.Output(info, false, rgbCodec);
+                ASSERT_EQ(formatter->FormatMacroblock(levels.data(), raster.data(), 1, record), kFormatOk);
+                const auto word = [&](uint32_t line, uint32_t byte) {
+                    uint32_t value;
+                    std::memcpy(&value, &raster[line * pitch + byte], sizeof(value));
+                    return value;
+                };
+                for (uint32_t line = 0; line < 16; ++line) {
+                    SCOPED_TRACE(testing::Message()
+                                 << family << ", RGB codec " << rgbCodec << ", pitch " << given << ", line " << line);
+                    EXPECT_NE(word(line, 0), 0u);
+                    EXPECT_EQ(word(line, 44), 0u);
+                    EXPECT_EQ(word(line, 64), 0u);
+                }
+            }
+        }
+    }
 }
 
 TEST(FormatterBlocks, ThePlain2_8ClassMovesThePlanePointersPastTheRun) {
