@@ -14,14 +14,16 @@ namespace dct {
 
 using enum ForwardOutput;
 
+constexpr Narrowing kWrap = Narrowing::Wrap, kSaturate = Narrowing::Saturate;
+
 // clang-format off
-//                                    transform       outputAtZero     outputAboveOne   needsEnabled
-const ForwardKernel kPlainKernelA    {KernelA,        KernelAOrder,    Zigzag,          true};
-const ForwardKernel kPlainKernelB    {KernelB,        Natural,         Zigzag,          true};
-const ForwardKernel kPlainKernel10Bit{Kernel10Bit,    Natural,         Zigzag,          true};
-const ForwardKernel kOptKernelA      {KernelA,        QuantisedZigzag, QuantisedZigzag, true};
-const ForwardKernel kOptKernelB      {KernelB,        Zigzag,          Zigzag,          false};
-const ForwardKernel kOptKernel10Bit  {Kernel10Bit,    NaturalTimes8,   NaturalTimes8,   false};
+//                                    transform               outputAtZero     outputAboveOne   needsEnabled
+const ForwardKernel kPlainKernelA    {KernelA<kWrap>,         KernelAOrder,    Zigzag,          true};
+const ForwardKernel kPlainKernelB    {KernelB<kWrap>,         Natural,         Zigzag,          true};
+const ForwardKernel kPlainKernel10Bit{Kernel10Bit<kWrap>,     Natural,         Zigzag,          true};
+const ForwardKernel kOptKernelA      {KernelA<kSaturate>,     QuantisedZigzag, QuantisedZigzag, true};
+const ForwardKernel kOptKernelB      {KernelB<kSaturate>,     Zigzag,          Zigzag,          false};
+const ForwardKernel kOptKernel10Bit  {Kernel10Bit<kSaturate>, NaturalTimes8,   NaturalTimes8,   false};
 // clang-format on
 
 namespace {

@@ -71,7 +71,8 @@ public:
 
 }  // namespace dct
 
-// Samples are -128..127 or -512..511. Others are accepted, and their coefficients mean nothing.
+// Samples are -128..127 or -512..511. Others are accepted, and their coefficients mean nothing: where a value goes
+// into 16 bits the plain classes keep its low bits and the vector classes saturate.
 using CBaseFDCT_8Bit_FullRes_IEEE = dct::ForwardClass<dct::kPlainKernelA, dct::kPlainKernelB>;
 using COptFDCT_8Bit_FullRes_IEEE = dct::ForwardClass<dct::kOptKernelA, dct::kOptKernelB>;
 using CBaseFDCT_10Bit_FullRes_IEEE = dct::ForwardClass<dct::kPlainKernel10Bit>;

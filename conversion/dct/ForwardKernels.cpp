@@ -2,13 +2,21 @@
 // comes to the same and leaves no overflow undefined for samples that are out of range.
 #include "conversion/dct/ForwardKernels.h"
 
+#include <algorithm>
+
 namespace conversion::dct {
 namespace {
+
+template <Narrowing kNarrowing>
+int16_t Narrowed(int64_t value) {
+    if constexpr (kNarrowing == Narrowing::Saturate) return Wrap16(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
+    return Wrap16(value);
+}
 
 using Four = std::array<int64_t, 4>;
 using Eight = std::array<int64_t, kSide>;
 
-template <typename RowPass, typename ColumnPass>
+template <Narrowing kNarrowing, typename RowPass, typename ColumnPass>
 Block RowsThenColumns(const Block& samples, RowPass rowPass, ColumnPass columnPass) {
     std::array<Eight, kSide> columns;
     for (int y = 0; y < kSide; ++y) {
@@ -20,7 +28,7 @@ Block RowsThenColumns(const Block& samples, RowPass rowPass, ColumnPass columnPa
     Block coefficients;
     for (int u = 0; u < kSide; ++u) {
         const Eight column = columnPass(columns[u], u);
-        for (int v = 0; v < kSide; ++v) coefficients[kSide * v + u] = Wrap16(column[v]);
+        for (int v = 0; v < kSide; ++v) coefficients[kSide * v + u] = Narrowed<kNarrowing>(column[v]);
     }
     return coefficients;
 }
@@ -41,20 +49,22 @@ struct Folded {
 // kCk is 1 / (2 cos(k pi / 16)) in Q14.
 constexpr int kC2 = 8867, kC4 = 11585, kC6 = 21407;
 
-// The row pass works in 16 bits and the column pass in 32.
-template <typename Register>
+// The row pass works in 16 bits, where sums wrap and products are narrowed; the column pass works in 32.
+template <typename Register, Narrowing kNarrowing = Narrowing::Wrap>
 int64_t Scale(int64_t x, int factor, int bits) {
-    return static_cast<Register>(Round32(int64_t{static_cast<Register>(x)} * factor, bits));
+    const int32_t product = Round32(int64_t{static_cast<Register>(x)} * factor, bits);
+    if constexpr (sizeof(Register) == sizeof(int16_t)) return Narrowed<kNarrowing>(product);
+    return product;
 }
 
 // The 4-point transform, less the weight kC4 of output 2.
-template <typename Register>
+template <typename Register, Narrowing kNarrowing = Narrowing::Wrap>
 Four Lee4(const Four& x) {
     const int64_t outerSum = static_cast<Register>(x[0] + x[3]);
     const int64_t innerSum = static_cast<Register>(x[1] + x[2]);
-    const int64_t outer = Scale<Register>(x[0] - x[3], kC2, 14);
-    const int64_t inner = Scale<Register>(x[1] - x[2], kC6, 14);
-    const int64_t last = Scale<Register>(outer - inner, kC4, 14);
+    const int64_t outer = Scale<Register, kNarrowing>(x[0] - x[3], kC2, 14);
+    const int64_t inner = Scale<Register, kNarrowing>(x[1] - x[2], kC6, 14);
+    const int64_t last = Scale<Register, kNarrowing>(outer - inner, kC4, 14);
     return {outerSum + innerSum, outer + inner + last, outerSum - innerSum, last};
 }
 
@@ -64,13 +74,15 @@ Eight Interleave(const Four& even, const Four& odd) {
 }
 
 // Gains five fraction bits.
+template <Narrowing kNarrowing>
 Eight LeeRow(const Eight& samples) {
+    const auto scale = [](int64_t x, int factor, int bits) { return Scale<int16_t, kNarrowing>(x, factor, bits); };
     auto [sums, differences] = Folded(samples);
     for (int64_t& sum : sums) sum *= 32;
-    Four odd = Lee4<int16_t>({Scale<int16_t>(differences[0], 16705, 10), Scale<int16_t>(differences[1], 19705, 10),
-                              Scale<int16_t>(differences[2], 29490, 10), Scale<int16_t>(differences[3], 20995, 8)});
-    odd[2] = Scale<int16_t>(odd[2] >> 1, 2 * kC4, 14);  // it has 17 bits
-    Eight row = Interleave(Lee4<int16_t>(sums), odd);
+    Four odd = Lee4<int16_t, kNarrowing>({scale(differences[0], 16705, 10), scale(differences[1], 19705, 10),
+                                          scale(differences[2], 29490, 10), scale(differences[3], 20995, 8)});
+    odd[2] = scale(odd[2] >> 1, 2 * kC4, 14);  // it has 17 bits
+    Eight row = Interleave(Lee4<int16_t, kNarrowing>(sums), odd);
     for (int64_t& value : row) value = Wrap16(value);
     return row;
 }
@@ -106,21 +118,25 @@ struct OddTerms {
     int64_t common, opposed, three, five;
 };
 
-template <typename Narrow>
+// `narrow` treats the rotated values; the differences go into 16 bits first.
+template <Narrowing kNarrowing, typename Narrow>
 OddTerms OddRotations(const Four& differences, Narrow narrow) {
-    const Rotated outer = Rotate(Wrap16(differences[3]), Wrap16(differences[0]), 3);
-    const Rotated inner = Rotate(Wrap16(differences[2]), Wrap16(differences[1]), 1);
+    const auto word = Narrowed<kNarrowing>;
+    const Rotated outer = Rotate(word(differences[3]), word(differences[0]), 3);
+    const Rotated inner = Rotate(word(differences[2]), word(differences[1]), 1);
     const int64_t a = narrow(outer.first), b = narrow(outer.second), c = narrow(inner.first), d = narrow(inner.second);
     return {.common = b + c, .opposed = a + d, .three = b - c, .five = a - d};
 }
 
+template <Narrowing kNarrowing>
 OddTerms OddRotations(const Four& differences) {
-    return OddRotations(differences, [](int64_t x) { return x; });
+    return OddRotations<kNarrowing>(differences, [](int64_t x) { return x; });
 }
 
 // Frequencies 2 and 6.
+template <Narrowing kNarrowing>
 Rotated EvenRotation(int64_t outer, int64_t inner) {
-    const Rotated rotated = Rotate(Wrap16(outer), Wrap16(inner), 2);
+    const Rotated rotated = Rotate(Narrowed<kNarrowing>(outer), Narrowed<kNarrowing>(inner), 2);
     return {rotated.first, -rotated.second};
 }
 
@@ -130,8 +146,9 @@ Eight RotationRow(const Eight& samples) {
     const auto [sums, differences] = Folded(samples);
     const int64_t outerSum = static_cast<Sum>(sums[0] + sums[3]);
     const int64_t innerSum = static_cast<Sum>(sums[1] + sums[2]);
-    const auto [two, six] = EvenRotation(sums[0] - sums[3], sums[1] - sums[2]);
-    const OddTerms odd = OddRotations(differences);
+    // The vector forms narrow the row pass as the plain ones do: the samples are 16-bit words already.
+    const auto [two, six] = EvenRotation<Narrowing::Wrap>(sums[0] - sums[3], sums[1] - sums[2]);
+    const OddTerms odd = OddRotations<Narrowing::Wrap>(differences);
     return {kCos[0] * (outerSum + innerSum),
             odd.common + odd.opposed,
             two,
@@ -154,13 +171,14 @@ struct ColumnWeights {
     int64_t ofOthers;
 };
 
+template <Narrowing kNarrowing>
 Eight RotationColumn8Bit(const Eight& column, int u) {
-    const auto word = [](int64_t x, int bits) -> int64_t { return Wrap16(Round32(x, bits)); };
+    const auto word = [](int64_t x, int bits) -> int64_t { return Narrowed<kNarrowing>(Round32(x, bits)); };
     auto [sums, differences] = Folded(column);
     for (int64_t& difference : differences) difference = Round32(difference, 13);
     const int64_t outerSum = sums[0] + sums[3], innerSum = sums[1] + sums[2];
-    const auto [two, six] = EvenRotation(Round32(sums[0] - sums[3], 13), Round32(sums[1] - sums[2], 13));
-    const OddTerms odd = OddRotations(differences);
+    const auto [two, six] = EvenRotation<kNarrowing>(Round32(sums[0] - sums[3], 13), Round32(sums[1] - sums[2], 13));
+    const OddTerms odd = OddRotations<kNarrowing>(differences);
 
     const ColumnWeights weights(u);
     const auto halved = [&](int64_t x) -> int64_t {
@@ -179,14 +197,15 @@ Eight RotationColumn8Bit(const Eight& column, int u) {
 }
 
 // The same with two more bits in the samples, made room for by halving every sum.
+template <Narrowing kNarrowing>
 Eight RotationColumn10Bit(const Eight& column, int u) {
     const auto half = [](int64_t x) -> int64_t { return Round32(x, 1); };
     auto [sums, differences] = Folded(column);
     for (int64_t& sum : sums) sum = half(sum);
     for (int64_t& difference : differences) difference = Round32(difference, 14);
     const int64_t outerSum = half(sums[0] + sums[3]), innerSum = half(sums[1] + sums[2]);
-    const auto [two, six] = EvenRotation(Round32(sums[0] - sums[3], 14), Round32(sums[1] - sums[2], 14));
-    const OddTerms odd = OddRotations(differences, half);
+    const auto [two, six] = EvenRotation<kNarrowing>(Round32(sums[0] - sums[3], 14), Round32(sums[1] - sums[2], 14));
+    const OddTerms odd = OddRotations<kNarrowing>(differences, half);
 
     const ColumnWeights weights(u);
     const auto weighted = [](int64_t weight, int64_t x, int bits) { return Shift32(weight * Round32(x, bits), 2); };
@@ -207,8 +226,26 @@ Eight RotationColumn10Bit(const Eight& column, int u) {
 
 }  // namespace
 
-Block KernelA(const Block& samples) { return RowsThenColumns(samples, LeeRow, LeeColumn); }
-Block KernelB(const Block& samples) { return RowsThenColumns(samples, RotationRow<int32_t>, RotationColumn8Bit); }
-Block Kernel10Bit(const Block& samples) { return RowsThenColumns(samples, RotationRow<int16_t>, RotationColumn10Bit); }
+template <Narrowing kNarrowing>
+Block KernelA(const Block& samples) {
+    return RowsThenColumns<kNarrowing>(samples, LeeRow<kNarrowing>, LeeColumn);
+}
+
+template <Narrowing kNarrowing>
+Block KernelB(const Block& samples) {
+    return RowsThenColumns<kNarrowing>(samples, RotationRow<int32_t>, RotationColumn8Bit<kNarrowing>);
+}
+
+template <Narrowing kNarrowing>
+Block Kernel10Bit(const Block& samples) {
+    return RowsThenColumns<kNarrowing>(samples, RotationRow<int16_t>, RotationColumn10Bit<kNarrowing>);
+}
+
+template Block KernelA<Narrowing::Wrap>(const Block&);
+template Block KernelA<Narrowing::Saturate>(const Block&);
+template Block KernelB<Narrowing::Wrap>(const Block&);
+template Block KernelB<Narrowing::Saturate>(const Block&);
+template Block Kernel10Bit<Narrowing::Wrap>(const Block&);
+template Block Kernel10Bit<Narrowing::Saturate>(const Block&);
 
 }  // namespace conversion::dct

@@ -134,6 +134,51 @@ TEST(ForwardDct, QuantisesEachBlockOfARowByItsFlag) {
                                   Sparse({{0, -2}}), chromaBlock(-32768), Flat(kUntouched)}));
 }
 
+TEST(ForwardDct, SaturatesInTheVectorFormsWhereThePlainFormsWrap) {
+    // Every difference at full size, with the sign changing from row to row.
+    const auto alternating = [](int amplitude) {
+        constexpr int kPattern[] = {1, -1, -1, 1, -1, 1, 1, -1};
+        Block block;
+        for (int i = 0; i < 64; ++i) block[i] = amplitude * kPattern[i % 8] * (i / 8 % 2 ? -1 : 1);
+        return block;
+    };
+    // Worked through the published steps of each kernel, once wrapping and once saturating; zigzag order.
+    const struct {
+        Kernel kernel;
+        int amplitude;
+        Block plain, opt;
+    } kCases[] = {
+        // clang-format off
+        {kA, 255,
+         Sparse({{4, -67}, {11, -79}, {13, -220}, {22, -119}, {24, -260}, {26, 113}, {36, -338}, {38, -389},
+                 {40, 133}, {42, 62}, {49, -1107}, {51, 200}, {53, 73}, {58, 569}, {60, 109}, {63, 311}}),
+         Sparse({{4, -33}, {11, -39}, {13, -165}, {22, -58}, {24, -194}, {26, -110}, {36, -166}, {38, -291},
+                 {40, -130}, {42, -110}, {49, -828}, {51, -194}, {53, -130}, {58, -553}, {60, -195}, {63, -555}})},
+        {kB, 1000,
+         Sparse({{4, -108}, {11, -127}, {13, 740}, {22, -190}, {24, 873}, {26, -980}, {36, -541}, {38, 1307},
+                 {40, -1157}, {42, -541}, {49, -2072}, {51, -1731}, {53, -638}, {58, 863}, {60, -955}, {63, -2721}}),
+         Sparse({{4, -108}, {11, -127}, {22, -190}, {24, 873}, {26, -2896}, {36, -541}, {38, 1307}, {40, 1232},
+                 {42, -541}, {49, 2896}, {51, 1843}, {53, -638}, {60, -955}, {63, -2721}})},
+        {kTenBit, 2000,
+         Sparse({{4, -215}, {11, -254}, {13, 1480}, {22, -380}, {24, 1746}, {26, -1961}, {36, -1082}, {38, 2613},
+                 {40, -2313}, {42, -1082}, {49, 7442}, {51, -3462}, {53, -1277}, {58, -9858}, {60, -1911},
+                 {63, -5442}}),
+         Sparse({{4, -215}, {11, -254}, {13, 1480}, {22, -380}, {24, 1746}, {26, 2088}, {36, -1082}, {38, 2613},
+                 {40, 2463}, {42, -1082}, {49, 7442}, {51, 3686}, {53, -1277}, {58, 10497}, {60, -1911},
+                 {63, -5442}})},
+        // clang-format on
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.kernel);
+        EXPECT_EQ(Transformed(*Enabled(Form::Plain, c.kernel), alternating(c.amplitude)), c.plain);
+        EXPECT_EQ(Transformed(*Enabled(Form::Opt, c.kernel), alternating(c.amplitude)), c.opt);
+        // At the edge of the sample range the two forms agree.
+        const int edge = c.kernel == kTenBit ? 511 : 127;
+        EXPECT_EQ(Transformed(*Enabled(Form::Plain, c.kernel), alternating(edge)),
+                  Transformed(*Enabled(Form::Opt, c.kernel), alternating(edge)));
+    }
+}
+
 TEST(ForwardDct, ChecksTheCallAndSurvivesAnySamples) {
     for (const Form form : {Form::Plain, Form::Opt}) {
         for (const Kernel kernel : {kA, kB, kTenBit}) {
