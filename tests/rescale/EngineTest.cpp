@@ -166,6 +166,50 @@ TEST(Engine, WeightsHaveTheirExactValues) {
                                                                         0.61141306f, -0.13586956f, 0.02445653f}));
 }
 
+// Single precision is not associative, so the order in which the Lanczos passes add their six products is part of
+// their result: a one-channel row is added from the last tap down, packed pixels from the first tap up, and the
+// vertical pass from the first tap up.
+TEST(Engine, LanczosAddsItsProductsInItsOwnOrder) {
+    constexpr int kSize = 12, kCount = 5, kTaps = 6;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-1, 1);
+    const float fractions[kCount] = {0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
+    TapWeights<kTaps> weights[kCount];
+    LanczosWeights(fractions, kCount, weights);
+    const int32_t indices[kCount] = {2, 3, 5, 6, 8};
+
+    for (const int channels : {1, 4}) {
+        std::vector<float> src(kSize * kSize * channels), dst(kCount * kCount * channels);
+        for (float& sample : src) sample = noise(random);
+        std::vector<std::vector<float>> rows(kTaps, std::vector<float>(kCount * channels));
+        const ptrdiff_t srcStep = kSize * channels, dstStep = kCount * channels;
+        RowKernelArgs args{{src.data(), {kSize, kSize}, srcStep, dst.data(), dstStep, channels, channels},
+                           {kCount, indices, weights},
+                           {kCount, indices, weights}};
+        for (int tap = 0; tap < kTaps; ++tap) args.buffers[tap] = rows[tap].data();
+        ResizeRowKernelTable[(channels == 1 ? kLanczosC1Slots : kLanczosPackedSlots) + kF32](args);
+
+        const auto horizontal = [&](int row, int x, int c) {
+            const auto product = [&](int tap) {
+                return src[row * srcStep + (indices[x] + tap - 2) * channels + c] * weights[x][tap];
+            };
+            float sum = product(channels == 1 ? kTaps - 1 : 0);
+            for (int n = 1; n < kTaps; ++n) sum += product(channels == 1 ? kTaps - 1 - n : n);
+            return sum;
+        };
+        for (int y = 0; y < kCount; ++y) {
+            for (int x = 0; x < kCount; ++x) {
+                for (int c = 0; c < channels; ++c) {
+                    float sum = horizontal(indices[y] - 2, x, c) * weights[y][0];
+                    for (int tap = 1; tap < kTaps; ++tap)
+                        sum += horizontal(indices[y] + tap - 2, x, c) * weights[y][tap];
+                    EXPECT_EQ(dst[y * dstStep + x * channels + c], sum) << channels << " channels at " << x << ',' << y;
+                }
+            }
+        }
+    }
+}
+
 // The tables of the kernels that the engine never selects, for the positions whose index lies in [first, last].
 struct HandMadeAxis {
     HandMadeAxis(double factor, int first, int last) : scale{factor, 0} {
