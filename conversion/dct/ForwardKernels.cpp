@@ -184,11 +184,14 @@ Eight RotationColumn8Bit(const Eight& column, int u) {
     const auto halved = [&](int64_t x) -> int64_t {
         return weights.tooLarge ? Shift32(x, 1) : kCos[4] * word(Shift32(x, 1), 14);
     };
-    Eight result{weights.ofLarge * word(outerSum + innerSum, 13),
+    // The vector form keeps only the low bits of frequencies 0 and 4, so that it agrees with the plain one on samples
+    // of twice the range.
+    const auto lowWord = [](int64_t x, int bits) -> int64_t { return Wrap16(Round32(x, bits)); };
+    Eight result{weights.ofLarge * lowWord(outerSum + innerSum, 13),
                  halved(odd.common) + halved(odd.opposed),
                  weights.ofOthers * word(two, 15),
                  weights.ofOthers * word(odd.three, 15),
-                 weights.ofLarge * word(outerSum - innerSum, 13),
+                 weights.ofLarge * lowWord(outerSum - innerSum, 13),
                  weights.tooLarge ? kCos[4] * word(odd.five, 15) : odd.five,
                  weights.ofOthers * word(six, 15),
                  halved(odd.common) - halved(odd.opposed)};

@@ -172,10 +172,11 @@ TEST(ForwardDct, SaturatesInTheVectorFormsWhereThePlainFormsWrap) {
         SCOPED_TRACE(c.kernel);
         EXPECT_EQ(Transformed(*Enabled(Form::Plain, c.kernel), alternating(c.amplitude)), c.plain);
         EXPECT_EQ(Transformed(*Enabled(Form::Opt, c.kernel), alternating(c.amplitude)), c.opt);
-        // At the edge of the sample range the two forms agree.
-        const int edge = c.kernel == kTenBit ? 511 : 127;
-        EXPECT_EQ(Transformed(*Enabled(Form::Plain, c.kernel), alternating(edge)),
-                  Transformed(*Enabled(Form::Opt, c.kernel), alternating(edge)));
+        // The two forms agree on kernel A's samples, on twice the range for kernel B, and on twice the 10-bit range.
+        const int edge = c.kernel == kA ? 127 : c.kernel == kB ? 255 : 1023;
+        for (const Block& samples : {alternating(edge), Flat(edge), Flat(-edge - 1)})
+            EXPECT_EQ(Transformed(*Enabled(Form::Plain, c.kernel), samples),
+                      Transformed(*Enabled(Form::Opt, c.kernel), samples));
     }
 }
 
