@@ -38,10 +38,14 @@ using SplitRow = void (*)(const FormatterInfo_t&, const SourceRun&, PlanarRow<ui
 
 struct LineInputPath {
     SettingsCheck check = nullptr;
-    ReadRow tenBits = nullptr;     // for planes of bytes: the walk averages, then reduces with (x + 2) >> 2
-    ReadRow atDepth = nullptr;     // for planes of words: at `bitDepth`
-    SplitRow split = nullptr;      // optional; stands in for `tenBits` where the limits change nothing
-    bool limitsByteChroma = true;  // false: chroma in planes of bytes is neither limited nor level-shifted
+    ReadRow tenBits = nullptr;        // for planes of bytes: the walk averages, then reduces with (x + 2) >> 2
+    ReadRow atDepth = nullptr;        // for planes of words: at `bitDepth`
+    SplitRow split = nullptr;         // optional; stands in for `tenBits` where the limits change nothing
+    bool limitsByteChroma = true;     // false: chroma in planes of bytes is neither limited nor level-shifted
+    bool unpaddedWordPlanes = false;  // planes of words hold `lines` rows, whatever `padLines` says
+    // 10Bit_2_8: the caller's own planes stand in for the raster only without `frameLayout`, and even then the raster
+    // pointer is required.
+    bool namedPlanesForOneField = false;
 };
 
 struct BlockInputPath {

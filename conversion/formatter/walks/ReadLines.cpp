@@ -25,10 +25,13 @@ FormatResult CheckPlanes(const FormatterInfo_t& info) {
     return info.width % 2 == 0 ? kFormatOk : kFormatOddCount;
 }
 
-ConstRasterRow Origin(const RasterGeometry& raster, const FormatterInfo_t& info, const LineInputCall& call) {
+ConstRasterRow Origin(const RasterGeometry& raster, const LineInputPath& path, const FormatterInfo_t& info,
+                      const LineInputCall& call) {
     if (!raster.IsSplit()) return {call.source};
     const SplitPlanes<const uint8_t>& planes = call.picture.planes;
-    if (planes.highBits && planes.lowBits) return {planes.highBits, planes.lowBits};
+    const bool named = planes.highBits && planes.lowBits && !(path.namedPlanesForOneField && info.frameLayout);
+    if (named && path.namedPlanesForOneField && !call.source) return {};
+    if (named) return {planes.highBits, planes.lowBits};
     if (!call.source || !info.frameLayout) return {};
     const int storedLines = StoresFrame(info.pictureStructure) ? info.lines : info.lines / 2;
     return {call.source + storedLines * raster.Pitch() / 4, call.source};
@@ -51,8 +54,8 @@ struct Strip {
 template <typename Sample>
 class Planes {
 public:
-    Planes(void* buffer, const FormatterInfo_t& info, const Strip& strip) : width_(info.width) {
-        const int lumaRows = (info.halfHeightPlanes ? info.lines / 2 : info.lines) + info.padLines;
+    Planes(void* buffer, const FormatterInfo_t& info, const Strip& strip, bool unpadded = false) : width_(info.width) {
+        const int lumaRows = (info.halfHeightPlanes ? info.lines / 2 : info.lines) + (unpadded ? 0 : info.padLines);
         chromaRows_ = Is422(info) ? lumaRows : lumaRows / 2;
         Sample* y = static_cast<Sample*>(buffer);
         Sample* cb = y + lumaRows * width_;
@@ -76,7 +79,7 @@ void LimitRow(int16_t* samples, int count, SampleLimits limits) {
 
 void FillWordPlanes(const LineInputPath& path, const FormatterInfo_t& info, const LineInputCall& call,
                     const Strip& strip) {
-    const Planes<int16_t> planes(call.planes, info, strip);
+    const Planes<int16_t> planes(call.planes, info, strip, path.unpaddedWordPlanes);
     const SampleLimits luma = LumaLimits(info, !call.picture.unsignedSamples);
     const SampleLimits chroma = ChromaLimits(info, !call.picture.unsignedSamples);
     for (uint32_t line = call.first; line < call.end; ++line) {
@@ -198,7 +201,7 @@ void FillBytePlanes(const LineInputPath& path, const FormatterInfo_t& info, cons
 
 FormatResult ReadLines(const InputVariant& variant, const FormatterInfo_t& info, const LineInputCall& call) {
     const RasterGeometry raster(variant.shape, info, info.linePitch, info.width);
-    const ConstRasterRow origin = Origin(raster, info, call);
+    const ConstRasterRow origin = Origin(raster, variant.lines, info, call);
     if (FormatResult error = CheckSource(origin, variant.lines.check, info)) return error;
     if (FormatResult error = CheckPlanes(info)) return error;
     if (call.first >= call.end) return kFormatOk;

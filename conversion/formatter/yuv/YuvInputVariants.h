@@ -45,8 +45,13 @@ constexpr FormatResult RequireField1Structures(const FormatterInfo_t& info) {
     return known ? kFormatOk : kFormatBadStructure;
 }
 inline constexpr InputVariant kVectorInput2_8 = Input<kYuv2_8>();
-inline constexpr InputVariant kPlainInput2_8{kYuv2_8.shape, InputLines<kYuv2_8>(RequireField1Structures),
-                                             kVectorInput2_8.blocks};
+constexpr LineInputPath PlainLines2_8() {
+    LineInputPath path = InputLines<kYuv2_8>(RequireField1Structures);
+    path.unpaddedWordPlanes = true;
+    path.namedPlanesForOneField = true;
+    return path;
+}
+inline constexpr InputVariant kPlainInput2_8{kYuv2_8.shape, PlainLines2_8(), kVectorInput2_8.blocks};
 
 template <const YuvLayout& kLayout, TenBits kTenBits>
 constexpr InputVariant InputFloat() {

@@ -1,6 +1,7 @@
 // Which sample goes where on the line paths, for every class.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "tests/conversion/formatter/FormatterRig.h"
 
@@ -34,6 +35,13 @@ Picture Rearranged(const Picture& source, int lines, const std::function<int(int
 }
 
 int Same(int row) { return row; }
+
+template <typename T>
+T Fetch(const uint8_t* bytes, int index) {
+    T value;
+    std::memcpy(&value, bytes + index * sizeof value, sizeof value);
+    return value;
+}
 
 bool IsProgressiveCode(Structure structure) { return CodeOf(structure) >= 64; }
 
@@ -105,6 +113,37 @@ TEST(FormatterLines, InputWithoutFrameLayoutReadsOneFieldOfAFrame) {
             });
         EXPECT_TRUE(Near(ReadPicture(family, info, raster), field, Tolerance(family))) << family;
     }
+}
+
+// The plain 10Bit_2_8 class fills planes of words of the picture's own size, and reads its raster from the raster
+// pointer alone whenever the picture is laid out as a frame.
+TEST(FormatterLines, ThePlain2_8InputKeepsToItsRasterAndToPlanesOfThePicturesSize) {
+    const Family family{Type::Split2_8, false, true};
+    FormatterInfo_t info = family.Info(18, 6);
+    info.chromaFormat = Chroma::Chroma422;
+    info.sampleSize = SampleSize::Word;
+    info.padLines = 4;
+    const Picture picture = Pattern(family, 18, 6, 6);
+    Raster raster(family, info);
+    raster.Put(picture);
+    Raster elsewhere(family, info);
+    elsewhere.Put(Flat(18, 6, 6, 100, 100, 100));
+    info.linePitch = raster.Pitch();
+    const auto input = family.Input(info);
+
+    std::vector<uint8_t> planes(2 * 2 * 18 * 6);
+    InputPictureInfo_t call;
+    call.unsignedSamples = true;
+    call.planes = {elsewhere.LowBits(0), elsewhere.Line(0)};
+    ASSERT_EQ(input->FormatLines(raster.Start(), planes.data(), 0, 6, call), kFormatOk);
+    const auto word = [&](int index) { return Fetch<int16_t>(planes.data(), index); };
+    EXPECT_EQ(word(5 * 18 + 17), picture.y.At(17, 5));
+    EXPECT_EQ(word(6 * 18 + 5 * 9 + 8), picture.cb.At(8, 5));
+    EXPECT_EQ(word(6 * 18 + 6 * 9 + 5 * 9 + 8), picture.cr.At(8, 5));
+
+    info.frameLayout = false;
+    input->SetInputFormatterInfo(info);
+    EXPECT_EQ(input->FormatLines(nullptr, planes.data(), 0, 6, call), kFormatNullPointer);
 }
 
 // The rows of a frame's 4:2:0 chroma that serve one of its lines.
