@@ -116,6 +116,8 @@ struct LineOutputPath {
     bool checksStructure420 = false;  // refuses an unknown `pictureStructure` even where it plays no part
     bool wholeGroups = false;         // the planes and the lines end with the last whole group of 16 pixels
     bool reduces = false;             // serves half and quarter resolution
+    bool raisesShortPitch = false;    // a pitch below the bytes of a line is taken as those, so lines never overlap
+    bool loneLineAtPointers = false;  // 4:2:2 fields: a call of one line reads it at the pointers, whatever the first
 };
 
 // One row of a macroblock: 16, 8 or 4 pixels of levels, by the resolution.

@@ -1,4 +1,5 @@
 // From planes to a raster: one field a call, or consecutive lines.
+#include <algorithm>
 #include <type_traits>
 
 #include "conversion/formatter/walks/ChromaRows.h"
@@ -19,7 +20,7 @@ public:
                  (path.takesOthersAs420 && info.chromaFormat != DF_ChromaSubSampling_t::Chroma422)),
           width_(path.wholeGroups ? info.width / kGroupPixels * kGroupPixels : info.width),
           divisor_(PlanesAreReducedAlready() ? 1 : Divisor(info.resolution)),
-          raster_(shape, info, info.linePitch2, info.width / divisor_),
+          raster_(shape, info, PitchOf(shape, path, info, info.width / divisor_), info.width / divisor_),
           origin_{call.destination, raster_.IsSplit() ? call.record.lowBits : nullptr} {}
 
     FormatResult Run() const {
@@ -34,6 +35,13 @@ public:
 private:
     static constexpr int kGroupPixels = 16;
     static constexpr bool kTenBits = std::is_same_v<Sample, uint16_t>;
+
+    static uint32_t PitchOf(RasterShape shape, const LineOutputPath<Sample>& path, const FormatterInfo_t& info,
+                            int width) {
+        if (!path.raisesShortPitch) return info.linePitch2;
+        const auto lineBytes = static_cast<uint32_t>(RasterGeometry(shape, info, 0, width).Pitch());
+        return std::max(info.linePitch2, lineBytes);
+    }
 
     bool InterleavedChroma() const { return call_.chromaStep == 2; }
 
@@ -60,7 +68,8 @@ private:
         // A field is half the picture's height as it is; only a quarter-size picture leaves lines out.
         const int lineStep = divisor_ == 4 ? 2 : 1;
         const bool planesHoldOneField = !is420_ && divisor_ > 1 && info_.halfSourceRowStep;
-        const int firstLine = is420_ ? 0 : static_cast<int>(call_.firstLine);
+        const bool atPointers = is420_ || (path_.loneLineAtPointers && call_.lineCount <= 1);
+        const int firstLine = atPointers ? 0 : static_cast<int>(call_.firstLine);
         for (int i = 0; i < static_cast<int>(call_.lineCount) / lineStep; ++i) {
             const int line = firstLine + i * lineStep;
             const int row = planesHoldOneField ? line : 2 * line;
@@ -89,8 +98,9 @@ private:
             .progressive = ProgressiveChroma(),
             .closedTop = record.firstStrip || !path_.readsStripFlags,
             .closedBottom = record.lastStrip || !path_.readsStripFlags,
-            // With the even lines stored first, `secondField` is set for the planes' first field instead.
-            .mayStartAtRow1 = record.secondField || StoresEvenLinesFirst(info_.pictureStructure),
+            // With the even lines stored first, `secondField` is set for the planes' first field instead, whose
+            // pointers lie at row 0, and is clear for the field that starts at row 1.
+            .mayStartAtRow1 = record.secondField != StoresEvenLinesFirst(info_.pictureStructure),
         };
         if (divisor_ == 1) return field.RowsOf(line);
         const ReducedChroma& reduced = kTenBits              ? kReducedFromWords

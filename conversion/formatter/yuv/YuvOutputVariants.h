@@ -37,6 +37,8 @@ struct OutputTraits {
     std::optional<ChromaWidening::Blocks> widens = std::nullopt;
     bool widensFolded = false;
     bool convertsBlocks = vector;
+    bool raisesShortPitch10Bit = false;
+    bool loneLineAtPointers = false;
 };
 
 // The plain classes take any order but CbYCrY for YCbYCr. V210 has one order only.
@@ -62,13 +64,15 @@ constexpr OutputVariant Output(const OutputTraits& traits) {
                   .write422 = WriteLine<kLayout, k422>,
                   .write420 = WriteLine<kLayout, k420>,
                   .rows422 = traits.vector ? Rows422::Field : Rows422::Consecutive,
-                  .reduces = traits.reduces},
+                  .reduces = traits.reduces,
+                  .loneLineAtPointers = traits.loneLineAtPointers},
         .lines10Bit = {.check = check,
                        .write422 = WriteLine<kLayout, kWords>,
                        .write420 = WriteLine<kLayout, kWords>,
                        .rows422 = Rows422::Frame,
                        .checksStructure420 = traits.checksStructure420,
-                       .reduces = traits.reduces},
+                       .reduces = traits.reduces,
+                       .raisesShortPitch = traits.raisesShortPitch10Bit},
         .interleavedChroma = {.check = check,
                               .write422 = WriteLine<kLayout, k420>,
                               .write420 = WriteLine<kLayout, k420>,
@@ -97,8 +101,11 @@ inline constexpr OutputVariant kPlainOutput8 = Output<kYuv8, kCopy, kCopy, kPlai
 inline constexpr WordArithmetic kVectorWords8{.converter = Converter::Vector, .masks = false, .limits = {4, 1016}};
 inline constexpr BlockArithmetic kVectorLevels8{.signedLevels = true, .limits = {0x0100, 0xFE00}};
 inline constexpr OutputVariant kVectorOutput8 =
-    Output<kYuv8, kConvertThenLimit, kConvertThenLimit, kVectorWords8, kVectorLevels8>(
-        {.vector = true, .reduces = true, .checksStructure420 = false, .widens = ByBlockOrder});
+    Output<kYuv8, kConvertThenLimit, kConvertThenLimit, kVectorWords8, kVectorLevels8>({.vector = true,
+                                                                                        .reduces = true,
+                                                                                        .checksStructure420 = false,
+                                                                                        .widens = ByBlockOrder,
+                                                                                        .loneLineAtPointers = true});
 
 // ---- 10_6 and 2_14: 4:2:0 is limited before it is converted, and may leave the video codes again.
 
@@ -119,11 +126,11 @@ inline constexpr OutputVariant kVectorOutput2_14 =
 
 // ---- 10Bit_2_8
 
-inline constexpr OutputVariant kPlainOutput2_8 =
-    Output<kYuv2_8, kCopy, kCopy, kPlainWords, kAnyLevels>({.vector = false, .widens = FollowingCr});
+inline constexpr OutputVariant kPlainOutput2_8 = Output<kYuv2_8, kCopy, kCopy, kPlainWords, kAnyLevels>(
+    {.vector = false, .widens = FollowingCr, .raisesShortPitch10Bit = true});
 inline constexpr OutputVariant kVectorOutput2_8 =
     Output<kYuv2_8, kConvertThenLimit, kConvertThenLimit, kLimitedWords, kLimitedLevels>(
-        {.vector = true, .widens = FollowingCr});
+        {.vector = true, .widens = FollowingCr, .raisesShortPitch10Bit = true});
 
 // ---- Float: nothing is limited.
 

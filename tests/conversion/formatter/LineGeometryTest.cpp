@@ -222,6 +222,72 @@ TEST(FormatterLines, PitchZeroIsTheLayoutsOwn) {
     }
 }
 
+// Its 10-bit lines never overlap, whatever pitch a caller names.
+TEST(FormatterLines, A2_8PitchBelowItsLineIsRaisedTo10BitLines) {
+    for (const bool plain : {false, true}) {
+        const Family family{Type::Split2_8, false, plain};
+        FormatterInfo_t info = family.Info(16, 3);
+        info.chromaFormat = Chroma::Chroma422;
+        info.pictureStructure = Structure::Progressive;
+        const Picture picture = Pattern(family, 16, 3, 3);
+        Raster raster(family, info);
+        for (const uint32_t pitch : {0U, 8U, 31U}) {
+            info.linePitch2 = pitch;
+            const LineFormatRecord record{.lowBits = raster.LowBits(0)};
+            ASSERT_EQ(
+                PlaneSet(picture, Planes::Words).Write(*family.Output(info, true), 0, 0, raster.Line(0), 3, record),
+                kFormatOk);
+            EXPECT_TRUE(Near(raster.Get(), picture, 0)) << family << ", pitch " << pitch;
+        }
+    }
+}
+
+// The vector 8-bit class reads a lone 4:2:2 line where the pointers are: planes of one line have no other.
+TEST(FormatterLines, ALone422LineIsReadAtThePlanePointers) {
+    const Family family{Type::Byte};
+    FormatterInfo_t info = family.Info(32, 1);
+    info.chromaFormat = Chroma::Chroma422;
+    const Picture picture = Pattern(family, 32, 8, 8);
+    const PlaneSet planes(picture, Planes::Bytes);
+    Raster raster(family, info);
+    std::vector<uint8_t> y(32), cb(16), cr(16);
+    for (int x = 0; x < 32; ++x) y[x] = static_cast<uint8_t>(picture.y.At(x, 0));
+    for (int x = 0; x < 16; ++x) {
+        cb[x] = static_cast<uint8_t>(picture.cb.At(x, 0));
+        cr[x] = static_cast<uint8_t>(picture.cr.At(x, 0));
+    }
+    for (const uint32_t first : {0U, 3U}) {
+        ASSERT_EQ(family.Output(info)->FormatLines(y.data(), cb.data(), cr.data(), raster.Line(0), first, 1, {}),
+                  kFormatOk);
+        const Picture line = raster.Get();
+        EXPECT_EQ(line.y.At(31, 0), picture.y.At(31, 0)) << "first line " << first;
+        EXPECT_EQ(line.cr.At(15, 0), picture.cr.At(15, 0)) << "first line " << first;
+    }
+}
+
+// With the even lines stored first, the stage hands the field at row 0 over as a second field and the field at row 1
+// as a first one. Each reads the chroma rows of its own field down to the last, and none below the planes.
+TEST(FormatterLines, FieldsStoredEvenLinesFirstTakeTheirLastChromaRows) {
+    const Family family{Type::Split2_8};
+    FormatterInfo_t info = family.Info(16, 14);
+    info.pictureStructure = Structure::Field1ThenField2;
+    const Picture picture = Pattern(family, 16, 14, 7);
+    Raster raster(family, info);
+    info.linePitch2 = raster.Pitch();
+    const auto formatter = family.Output(info, true);
+    const PlaneSet planes(picture, Planes::Words);
+    for (const int field : {0, 1}) {
+        const LineFormatRecord record{
+            .secondField = field == 0, .firstStrip = true, .lastStrip = true, .lowBits = raster.LowBits(field)};
+        ASSERT_EQ(planes.Write(*formatter, field, field, raster.Line(field), 7, record), kFormatOk);
+    }
+    const Picture written = raster.Get();
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_EQ(written.cb.At(x, 12), (picture.cb.At(x, 4) + picture.cb.At(x, 6)) / 2) << x;
+        EXPECT_EQ(written.cb.At(x, 13), picture.cb.At(x, 5)) << x;
+    }
+}
+
 TEST(FormatterLines, AV210LineIsClearedUpToItsPitch) {
     const Family family{Type::V210};
     Raster raster(family, family.Info(50, 4), kOddPadding);
