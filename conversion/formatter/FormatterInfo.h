@@ -93,7 +93,9 @@ struct InputPictureInfo_t {
 
 // One call of an output formatter's FormatLines or FormatLines420: a field, or a strip of one.
 struct LineFormatRecord {
-    bool secondField = false;        // 4:2:0 chroma rows are sited on the odd lines of the field, not the even ones
+    // 4:2:0 chroma rows are sited on the odd lines of the field, not the even ones. Such a field starts one row into
+    // the planes, except where the even lines are stored first: there it is the field at their first row.
+    bool secondField = false;
     bool progressiveChroma = false;  // 4:2:0 chroma rows belong to the frame, not in turn to its fields
     uint8_t rasterLineStep = 1;      // raster lines from one written line to the next
     // Where these are false, the chroma row above or below the lines handed in is read.
