@@ -20,6 +20,12 @@ using SettingsCheck = FormatResult (*)(const FormatterInfo_t&);
 
 // ---- Input
 
+// Where the minimum of a pair of limits lies above the maximum, the order in which they apply decides.
+enum class LimitOrder {
+    MaximumWins,   // the larger of the sample and the minimum, then the smaller of that and the maximum
+    MaximumFirst,  // a sample above the maximum becomes the maximum, any other below the minimum the minimum
+};
+
 inline constexpr int kMaxRunPixels = 1920;
 
 // An even number of pixels of one raster line. A line of more than kMaxRunPixels arrives in several runs.
@@ -38,10 +44,11 @@ using SplitRow = void (*)(const FormatterInfo_t&, const SourceRun&, PlanarRow<ui
 
 struct LineInputPath {
     SettingsCheck check = nullptr;
-    ReadRow tenBits = nullptr;        // for planes of bytes: the walk averages, then reduces with (x + 2) >> 2
-    ReadRow atDepth = nullptr;        // for planes of words: at `bitDepth`
-    SplitRow split = nullptr;         // optional; stands in for `tenBits` where the limits change nothing
-    bool limitsByteChroma = true;     // false: chroma in planes of bytes is neither limited nor level-shifted
+    ReadRow tenBits = nullptr;     // for planes of bytes: the walk averages, then reduces with (x + 2) >> 2
+    ReadRow atDepth = nullptr;     // for planes of words: at `bitDepth`
+    SplitRow split = nullptr;      // optional; stands in for `tenBits` where the limits change nothing
+    bool limitsByteChroma = true;  // false: chroma in planes of bytes is neither limited nor level-shifted
+    LimitOrder limitOrder = LimitOrder::MaximumWins;
     bool unpaddedWordPlanes = false;  // planes of words hold `lines` rows, whatever `padLines` says
     // 10Bit_2_8: the caller's own planes stand in for the raster only without `frameLayout`, and even then the raster
     // pointer is required.
@@ -52,6 +59,7 @@ struct BlockInputPath {
     SettingsCheck check = nullptr;
     ReadRow atDepth = nullptr;  // always 16 pixels
     bool alwaysShifts = false;  // whatever `unsignedSamples` says
+    LimitOrder limitOrder = LimitOrder::MaximumWins;
 
     // Macroblocks of six blocks: 4:1:1, and 4:2:0 with Cb and Cr from alternate pairs of lines.
     enum class SixBlocks {

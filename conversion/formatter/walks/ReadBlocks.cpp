@@ -184,7 +184,8 @@ FormatResult ReadBlocks(const InputVariant& variant, const FormatterInfo_t& info
         if (crFirst) order[kCbBlocks] = order[kCrBlocks + 1];
     }
     const bool shifts = path.alwaysShifts || !call.picture.unsignedSamples;
-    CutRun(source, {*shape, path.atDepth, order, LumaLimits(info, shifts), ChromaLimits(info, shifts)}, info, call);
+    const SampleLimits luma = LumaLimits(info, shifts, path.limitOrder);
+    CutRun(source, {*shape, path.atDepth, order, luma, ChromaLimits(info, shifts, path.limitOrder)}, info, call);
     return kFormatOk;
 }
 

@@ -15,6 +15,13 @@ constexpr InputVariant Input() {
     return {kLayout.shape, InputLines<kLayout, kTenBits>(), {.atDepth = ReadAtDepth<kLayout, kTenBits>}};
 }
 
+// The plain classes of the 16-bit and split layouts let a maximum below the minimum lose to the minimum.
+constexpr InputVariant WithMaximumFirst(InputVariant variant) {
+    variant.lines.limitOrder = LimitOrder::MaximumFirst;
+    variant.blocks.limitOrder = LimitOrder::MaximumFirst;
+    return variant;
+}
+
 // These layouts have no bits below a 10-bit code, and their two forms agree.
 inline constexpr InputVariant kInput8{
     kYuv8.shape,
@@ -32,11 +39,12 @@ constexpr InputVariant Input10_6(DF_ChromaSubSampling_t codeFor420) {
              .sixBlocks = BlockInputPath::SixBlocks::CbThenCr,
              .codeFor420 = codeFor420}};
 }
-inline constexpr InputVariant kPlainInput10_6 = Input10_6<TenBits::Rounded>(DF_ChromaSubSampling_t::Chroma420);
+inline constexpr InputVariant kPlainInput10_6 =
+    WithMaximumFirst(Input10_6<TenBits::Rounded>(DF_ChromaSubSampling_t::Chroma420));
 inline constexpr InputVariant kVectorInput10_6 =
     Input10_6<TenBits::Truncated>(DF_ChromaSubSampling_t::Chroma420LineAlternate);
 
-inline constexpr InputVariant kPlainInput2_14 = Input<kYuv2_14, TenBits::Rounded>();
+inline constexpr InputVariant kPlainInput2_14 = WithMaximumFirst(Input<kYuv2_14, TenBits::Rounded>());
 inline constexpr InputVariant kVectorInput2_14 = Input<kYuv2_14>();
 
 constexpr FormatResult RequireField1Structures(const FormatterInfo_t& info) {
@@ -51,7 +59,8 @@ constexpr LineInputPath PlainLines2_8() {
     path.namedPlanesForOneField = true;
     return path;
 }
-inline constexpr InputVariant kPlainInput2_8{kYuv2_8.shape, PlainLines2_8(), kVectorInput2_8.blocks};
+inline constexpr InputVariant kPlainInput2_8 =
+    WithMaximumFirst({kYuv2_8.shape, PlainLines2_8(), kVectorInput2_8.blocks});
 
 template <const YuvLayout& kLayout, TenBits kTenBits>
 constexpr InputVariant InputFloat() {

@@ -168,6 +168,39 @@ TEST(YuvInput, AveragesBeforeItLimitsAndShiftsLast) {
     }
 }
 
+// Limits whose minimum lies above their maximum: the plain 16-bit and split classes let the maximum yield to the
+// minimum below it, the vector classes let the maximum win.
+TEST(YuvInput, InvertedLimitsApplyInTheOrderOfEachClass) {
+    for (const Type type : {Type::Word10_6, Type::Fixed2_14, Type::Split2_8}) {
+        for (const bool plain : {kPlain, kVector}) {
+            const Family family{type, false, plain};
+            FormatterInfo_t info = family.Info(16, 16);
+            info.chromaFormat = Chroma::Chroma422;
+            info.lumaMin = info.chromaMin = 200;
+            info.lumaMax = info.chromaMax = 100;
+            Raster raster(family, info);
+            raster.Put(Flat(16, 16, 16, 50, 150, 150));
+            const double low = plain ? 200 : 100;
+            SCOPED_TRACE(testing::Message() << family);
+
+            for (const SampleSize size : {SampleSize::Byte, SampleSize::Word}) {
+                info.sampleSize = size;
+                EXPECT_TRUE(Near(ReadPicture(family, info, raster), Flat(16, 16, 16, low, 100, 100), 0));
+            }
+
+            info.linePitch = raster.Pitch();
+            InputPictureInfo_t call;
+            call.unsignedSamples = true;
+            call.planes = {raster.LowBits(0), raster.Line(0)};
+            std::vector<int16_t> blocks(8 * 64);
+            ASSERT_EQ(family.Input(info)->FormatMacroblock(raster.Line(0), blocks.data(), 1, call), kFormatOk);
+            const int shift = type == Type::Word10_6 ? 128 : 0;
+            EXPECT_EQ(blocks[0], low - shift);
+            EXPECT_EQ(blocks[4 * 64], 100 - shift);
+        }
+    }
+}
+
 TEST(YuvOutput, LimitsAndConvertsAsEachClassDoes) {
     struct Case {
         Type type;
