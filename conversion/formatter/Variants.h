@@ -26,6 +26,9 @@ enum class LimitOrder {
     MaximumFirst,  // a sample above the maximum becomes the maximum, any other below the minimum the minimum
 };
 
+// Input samples are 16-bit words, and a limit above the highest word is taken as that word.
+inline constexpr int kHighestLimit = INT16_MAX;
+
 inline constexpr int kMaxRunPixels = 1920;
 
 // An even number of pixels of one raster line. A line of more than kMaxRunPixels arrives in several runs.

@@ -184,8 +184,8 @@ FormatResult ReadBlocks(const InputVariant& variant, const FormatterInfo_t& info
         if (crFirst) order[kCbBlocks] = order[kCrBlocks + 1];
     }
     const bool shifts = path.alwaysShifts || !call.picture.unsignedSamples;
-    const SampleLimits luma = LumaLimits(info, shifts, path.limitOrder);
-    CutRun(source, {*shape, path.atDepth, order, luma, ChromaLimits(info, shifts, path.limitOrder)}, info, call);
+    CutRun(source, {*shape, path.atDepth, order, LumaLimits(path, info, shifts), ChromaLimits(path, info, shifts)},
+           info, call);
     return kFormatOk;
 }
 
@@ -194,7 +194,9 @@ FormatResult ReadBlocks(const RgbCodecInputVariant& variant, const FormatterInfo
     if (FormatResult error = source.Check(variant.check)) return error;
     if (info.blockLayout != BlockLayout::Rgb) return kFormatUnsupported;
 
-    const SampleLimits limits = variant.alwaysTenBits ? SampleLimits({0, 1023}, MidScale(10)) : LumaLimits(info, true);
+    const SampleLimits limits = variant.alwaysTenBits
+                                    ? SampleLimits({0, 1023}, MidScale(10))
+                                    : SampleLimits({info.lumaMin, info.lumaMax}, MidScale(info.bitDepth));
     CutRun(source, {kRgb, variant.atDepth, BlockOrderOf(info.blockLayout), limits, limits}, info, call);
     return kFormatOk;
 }

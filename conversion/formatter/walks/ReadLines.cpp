@@ -80,8 +80,8 @@ void LimitRow(int16_t* samples, int count, SampleLimits limits) {
 void FillWordPlanes(const LineInputPath& path, const FormatterInfo_t& info, const LineInputCall& call,
                     const Strip& strip) {
     const Planes<int16_t> planes(call.planes, info, strip, path.unpaddedWordPlanes);
-    const SampleLimits luma = LumaLimits(info, !call.picture.unsignedSamples, path.limitOrder);
-    const SampleLimits chroma = ChromaLimits(info, !call.picture.unsignedSamples, path.limitOrder);
+    const SampleLimits luma = LumaLimits(path, info, !call.picture.unsignedSamples);
+    const SampleLimits chroma = ChromaLimits(path, info, !call.picture.unsignedSamples);
     for (uint32_t line = call.first; line < call.end; ++line) {
         const PlanarRow<int16_t> row{planes.Y(line), planes.Cb(line), planes.Cr(line)};
         path.atDepth(info, strip.Line(line), row);
@@ -188,10 +188,9 @@ void ConvertGroups(const Samples& samples, const FormatterInfo_t& info, const Li
 
 void FillBytePlanes(const LineInputPath& path, const FormatterInfo_t& info, const LineInputCall& call,
                     const Strip& strip) {
-    const SampleLimits luma = LumaLimits(info, !call.picture.unsignedSamples, path.limitOrder);
-    const SampleLimits chroma = path.limitsByteChroma
-                                    ? ChromaLimits(info, !call.picture.unsignedSamples, path.limitOrder)
-                                    : SampleLimits({0, UINT8_MAX}, 0);
+    const SampleLimits luma = LumaLimits(path, info, !call.picture.unsignedSamples);
+    const SampleLimits chroma = path.limitsByteChroma ? ChromaLimits(path, info, !call.picture.unsignedSamples)
+                                                      : SampleLimits({0, UINT8_MAX}, 0);
     if (path.split && luma.LeavesBytesAlone() && chroma.LeavesBytesAlone())
         ConvertGroups(AsTheyAre{path.split}, info, call, strip);
     else
