@@ -60,8 +60,8 @@ struct CBaseDCTRGBOutputFormatter_YUV_FLOAT final : RgbCodecOutputFormatter<kPla
 struct COptDCTRGBOutputFormatter_YUV_FLOAT final : RgbCodecOutputFormatter<kVectorFromRgb<kYuvFloat, kVectorRgbFloat>> {
 };
 
-struct CBaseInputFormatterYUV_V210 final : InputFormatter<kInputV210> {};
-struct COptDCTInputFormatter_YUV_V210 final : InputFormatter<kInputV210> {};
+struct CBaseInputFormatterYUV_V210 final : InputFormatter<kPlainInputV210> {};
+struct COptDCTInputFormatter_YUV_V210 final : InputFormatter<kVectorInputV210> {};
 struct CBaseDCTOutputFormatterYUV_V210 final : OutputFormatter<kPlainOutputV210> {};
 struct COptDCTOutputFormatterYUV_V210 final : OutputFormatter<kVectorOutputV210> {};
 struct CBaseDCTOutputFormatterYUV_V210_10BitIn final : OutputFormatter<kPlainOutputV210, uint16_t> {};

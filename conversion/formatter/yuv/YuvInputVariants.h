@@ -15,20 +15,23 @@ constexpr InputVariant Input() {
     return {kLayout.shape, InputLines<kLayout, kTenBits>(), {.atDepth = ReadAtDepth<kLayout, kTenBits>}};
 }
 
-// The plain classes of the 16-bit and split layouts let a maximum below the minimum lose to the minimum.
+// The plain classes of every layout but 8-bit let a minimum above the maximum win for the samples that do not exceed
+// the maximum.
 constexpr InputVariant WithMaximumFirst(InputVariant variant) {
     variant.lines.limitOrder = LimitOrder::MaximumFirst;
     variant.blocks.limitOrder = LimitOrder::MaximumFirst;
     return variant;
 }
 
-// These layouts have no bits below a 10-bit code, and their two forms agree.
+// These layouts have no bits below a 10-bit code. The two forms of 8-bit agree; those of V210 differ in their limits
+// alone.
 inline constexpr InputVariant kInput8{
     kYuv8.shape,
     {.tenBits = ReadTenBits<kYuv8>, .atDepth = ReadAtDepth<kYuv8>, .split = SplitYuv8Row},
     {.atDepth = ReadAtDepth<kYuv8>},
 };
-inline constexpr InputVariant kInputV210 = Input<kV210>();
+inline constexpr InputVariant kPlainInputV210 = WithMaximumFirst(Input<kV210>());
+inline constexpr InputVariant kVectorInputV210 = Input<kV210>();
 
 template <TenBits kLineTenBits>
 constexpr InputVariant Input10_6(DF_ChromaSubSampling_t codeFor420) {
@@ -70,7 +73,7 @@ constexpr InputVariant InputFloat() {
              .alwaysShifts = true,
              .sixBlocks = BlockInputPath::SixBlocks::Refused}};
 }
-inline constexpr InputVariant kPlainInputFloat = InputFloat<kYuvFloat, TenBits::Rounded>();
+inline constexpr InputVariant kPlainInputFloat = WithMaximumFirst(InputFloat<kYuvFloat, TenBits::Rounded>());
 inline constexpr InputVariant kVectorInputFloat = InputFloat<kYuvFloatUpward, TenBits::Truncated>();
 
 }  // namespace conversion::yuv

@@ -1,4 +1,5 @@
 // What the YCbCr classes make of a sample: agreement between the layouts, and the roundings and limits of each.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -168,36 +169,56 @@ TEST(YuvInput, AveragesBeforeItLimitsAndShiftsLast) {
     }
 }
 
-// Limits whose minimum lies above their maximum: the plain 16-bit and split classes let the maximum yield to the
-// minimum below it, the vector classes let the maximum win.
+// The two orders in which a pair of limits may apply.
+int MaximumFirst(int sample, int min, int max) {
+    if (sample > max) return max;
+    return sample < min ? min : sample;
+}
+int MaximumWins(int sample, int min, int max) { return std::min(std::max(sample, min), max); }
+
+// Limits whose minimum lies above their maximum, in lines of both sizes and in blocks. Cb lies below its maximum and
+// Cr above it.
 TEST(YuvInput, InvertedLimitsApplyInTheOrderOfEachClass) {
-    for (const Type type : {Type::Word10_6, Type::Fixed2_14, Type::Split2_8}) {
-        for (const bool plain : {kPlain, kVector}) {
-            const Family family{type, false, plain};
-            FormatterInfo_t info = family.Info(16, 16);
-            info.chromaFormat = Chroma::Chroma422;
-            info.lumaMin = info.chromaMin = 200;
-            info.lumaMax = info.chromaMax = 100;
-            Raster raster(family, info);
-            raster.Put(Flat(16, 16, 16, 50, 150, 150));
-            const double low = plain ? 200 : 100;
-            SCOPED_TRACE(testing::Message() << family);
+    constexpr int kY = 50, kCb = 150, kCr = 170;
+    constexpr int kLumaMin = 200, kLumaMax = 100, kChromaMin = 220, kChromaMax = 160;
+    const struct {
+        Family family;
+        int (*rule)(int sample, int min, int max);
+    } kCases[] = {
+        {{Type::Word10_6, false, kPlain}, MaximumFirst},  {{Type::Word10_6, false, kVector}, MaximumWins},
+        {{Type::Fixed2_14, false, kPlain}, MaximumFirst}, {{Type::Fixed2_14, false, kVector}, MaximumWins},
+        {{Type::Split2_8, false, kPlain}, MaximumFirst},  {{Type::Split2_8, false, kVector}, MaximumWins},
+        {{Type::Float, false, kPlain}, MaximumFirst},     {{Type::Float, false, kVector}, MaximumWins},
+        {{Type::V210, false, kPlain}, MaximumFirst},      {{Type::V210, false, kVector}, MaximumWins},
+    };
+    for (const auto& [family, rule] : kCases) {
+        SCOPED_TRACE(testing::Message() << family);
+        FormatterInfo_t info = family.Info(16, 16);
+        info.chromaFormat = Chroma::Chroma422;
+        info.lumaMin = kLumaMin;
+        info.lumaMax = kLumaMax;
+        info.chromaMin = kChromaMin;
+        info.chromaMax = kChromaMax;
+        Raster raster(family, info);
+        raster.Put(Flat(16, 16, 16, kY, kCb, kCr));
+        const int y = rule(kY, kLumaMin, kLumaMax);
+        const int cb = rule(kCb, kChromaMin, kChromaMax), cr = rule(kCr, kChromaMin, kChromaMax);
 
-            for (const SampleSize size : {SampleSize::Byte, SampleSize::Word}) {
-                info.sampleSize = size;
-                EXPECT_TRUE(Near(ReadPicture(family, info, raster), Flat(16, 16, 16, low, 100, 100), 0));
-            }
-
-            info.linePitch = raster.Pitch();
-            InputPictureInfo_t call;
-            call.unsignedSamples = true;
-            call.planes = {raster.LowBits(0), raster.Line(0)};
-            std::vector<int16_t> blocks(8 * 64);
-            ASSERT_EQ(family.Input(info)->FormatMacroblock(raster.Line(0), blocks.data(), 1, call), kFormatOk);
-            const int shift = type == Type::Word10_6 ? 128 : 0;
-            EXPECT_EQ(blocks[0], low - shift);
-            EXPECT_EQ(blocks[4 * 64], 100 - shift);
+        for (const SampleSize size : {SampleSize::Byte, SampleSize::Word}) {
+            info.sampleSize = size;
+            EXPECT_TRUE(Near(ReadPicture(family, info, raster), Flat(16, 16, 16, y, cb, cr), 0));
         }
+
+        info.linePitch = raster.Pitch();
+        InputPictureInfo_t call;
+        call.unsignedSamples = false;
+        call.planes = {raster.LowBits(0), raster.Line(0)};
+        std::vector<int16_t> blocks(8 * 64);
+        ASSERT_EQ(family.Input(info)->FormatMacroblock(raster.Line(0), blocks.data(), 1, call), kFormatOk);
+        std::vector<int16_t> expected(8 * 64, static_cast<int16_t>(y - 128));
+        std::fill_n(expected.begin() + 4 * 64, 2 * 64, static_cast<int16_t>(cb - 128));
+        std::fill_n(expected.begin() + 6 * 64, 2 * 64, static_cast<int16_t>(cr - 128));
+        EXPECT_EQ(blocks, expected);
     }
 }
 
