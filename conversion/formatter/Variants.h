@@ -52,6 +52,7 @@ struct LineInputPath {
     SplitRow split = nullptr;      // optional; stands in for `tenBits` where the limits change nothing
     bool limitsByteChroma = true;  // false: chroma in planes of bytes is neither limited nor level-shifted
     LimitOrder limitOrder = LimitOrder::MaximumWins;
+    bool limitedRows = false;  // the row functions have held the samples to their limits; the walk only shifts them
     bool unpaddedWordPlanes = false;  // planes of words hold `lines` rows, whatever `padLines` says
     // 10Bit_2_8: the caller's own planes stand in for the raster only without `frameLayout`, and even then the raster
     // pointer is required.
@@ -63,6 +64,7 @@ struct BlockInputPath {
     ReadRow atDepth = nullptr;  // always 16 pixels
     bool alwaysShifts = false;  // whatever `unsignedSamples` says
     LimitOrder limitOrder = LimitOrder::MaximumWins;
+    bool limitedRows = false;
 
     // Macroblocks of six blocks: 4:1:1, and 4:2:0 with Cb and Cr from alternate pairs of lines.
     enum class SixBlocks {
@@ -86,6 +88,7 @@ struct RgbCodecInputVariant {
     SettingsCheck check = nullptr;
     ReadRow atDepth = nullptr;   // always 16 pixels, as R, G and B
     bool alwaysTenBits = false;  // the samples have 10 bits whatever `bitDepth` and the limits say
+    LimitOrder limitOrder = LimitOrder::MaximumWins;
 };
 
 // ---- Output

@@ -31,7 +31,8 @@ void ConvertPixelPair(const YCbCr& left, const YCbCr& even, const YCbCr& odd, bo
 // Times 255/256.
 int Shrink(int value) { return value - (value >> 8); }
 
-int Limit(int code, Range range) { return std::min(std::max(code, range.min), range.max); }
+// A code above the maximum is the maximum even where the minimum lies higher.
+int Limit(int code, Range range) { return code > range.max ? range.max : std::max(code, range.min); }
 
 }  // namespace
 

@@ -29,7 +29,8 @@ struct WideInputFormula {
 void Rgb16ToYCbCr(const WideInputFormula& formula, const ForwardMatrix& matrix, const RgbRun& levels, int first,
                   int end, PlanarRow<int16_t> samples);
 
-// Levels are rounded to the codec's depth first. Every pixel is clamped, and the filter then runs along the whole line.
+// Levels are rounded to the codec's depth first. Every pixel is clamped, the maximum tested first, and the filter then
+// runs along the whole line.
 struct NativeInputFormula {
     Range luma, chroma;
     int depth;

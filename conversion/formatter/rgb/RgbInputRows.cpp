@@ -56,8 +56,12 @@ int ChannelCode(RgbLayout layout, int level, int depth) {
 void ReadPlainRgbRow(RgbLayout layout, RowPurpose purpose, const FormatterInfo_t& info, const SourceRun& run,
                      PlanarRow<int16_t> samples) {
     const bool forBytes = purpose == RowPurpose::BytePlanes;
-    const NativeInputFormula formula{.luma = {info.lumaMin, info.lumaMax},
-                                     .chroma = {info.chromaMin, info.chromaMax},
+    // Where the walk leaves the limits to the row, the row caps them as the walk would.
+    const auto limits = [](int min, int max) {
+        return Range{std::min(min, kHighestLimit), std::min(max, kHighestLimit)};
+    };
+    const NativeInputFormula formula{.luma = limits(info.lumaMin, info.lumaMax),
+                                     .chroma = limits(info.chromaMin, info.chromaMax),
                                      .depth = forBytes ? 8 : DepthOf(info),
                                      .padBits = forBytes ? kPadToTenBits : 0,
                                      .tentFilter = info.tentFilter};

@@ -17,10 +17,12 @@ constexpr InputVariant MakeRgbInput() {
             .lines = {.check = kCheck,
                       .tenBits = Reader<kRead, kLayout, RowPurpose::BytePlanes>,
                       .atDepth = Reader<kRead, kLayout, RowPurpose::WordPlanes>,
-                      .limitsByteChroma = !(kVector && kLayout == RgbLayout::Rgb8)},
+                      .limitsByteChroma = !(kVector && kLayout == RgbLayout::Rgb8),
+                      .limitedRows = !kVector},
             .blocks = {.check = !kVector && kLayout == RgbLayout::Rgb16 ? CheckPlainRgb16Blocks : kCheck,
                        .atDepth = Reader<kRead, kLayout, RowPurpose::Blocks>,
                        .alwaysShifts = kIs10_6,
+                       .limitedRows = !kVector,
                        .sixBlocks = kIs10_6 ? CbThenCr : CrThenCb}};
 }
 
@@ -36,7 +38,8 @@ template <RgbLayout kLayout,
           FormatResult kMismatch = kLayout == RgbLayout::Rgb2_14 ? kFormatUnsupported : kFormatBadPixelForm>
 inline constexpr RgbCodecInputVariant kPlainChannelInput{.shape = ShapeOf(kLayout),
                                                          .check = RequireMatchingPixelForm<kMismatch>,
-                                                         .atDepth = Reader<ReadPlainChannels, kLayout>};
+                                                         .atDepth = Reader<ReadPlainChannels, kLayout>,
+                                                         .limitOrder = LimitOrder::MaximumFirst};
 
 template <RgbLayout kLayout>
 inline constexpr RgbCodecInputVariant kVectorChannelInput{.shape = ShapeOf(kLayout),

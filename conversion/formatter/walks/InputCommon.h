@@ -38,15 +38,20 @@ private:
 
 constexpr int MidScale(int bitDepth) { return bitDepth == 10 ? 512 : 128; }
 
-// The limits that a path's walk applies.
+inline constexpr Range kAnyWord{INT16_MIN, kHighestLimit};
+
+// The limits that a path's walk applies. Samples from rows that were limited already are only shifted: applied twice,
+// a minimum above the maximum would turn into the maximum.
 template <typename Path>
 SampleLimits LumaLimits(const Path& path, const FormatterInfo_t& info, bool levelShift) {
-    return {{info.lumaMin, info.lumaMax}, levelShift ? MidScale(info.bitDepth) : 0, path.limitOrder};
+    const Range limits = path.limitedRows ? kAnyWord : Range{info.lumaMin, info.lumaMax};
+    return {limits, levelShift ? MidScale(info.bitDepth) : 0, path.limitOrder};
 }
 
 template <typename Path>
 SampleLimits ChromaLimits(const Path& path, const FormatterInfo_t& info, bool levelShift) {
-    return {{info.chromaMin, info.chromaMax}, levelShift ? MidScale(info.bitDepth) : 0, path.limitOrder};
+    const Range limits = path.limitedRows ? kAnyWord : Range{info.chromaMin, info.chromaMax};
+    return {limits, levelShift ? MidScale(info.bitDepth) : 0, path.limitOrder};
 }
 
 // The refusals that do not depend on what is made of the raster. `origin` lacks data where a pointer was missing.

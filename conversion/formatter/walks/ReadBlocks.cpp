@@ -194,9 +194,9 @@ FormatResult ReadBlocks(const RgbCodecInputVariant& variant, const FormatterInfo
     if (FormatResult error = source.Check(variant.check)) return error;
     if (info.blockLayout != BlockLayout::Rgb) return kFormatUnsupported;
 
-    const SampleLimits limits = variant.alwaysTenBits
-                                    ? SampleLimits({0, 1023}, MidScale(10))
-                                    : SampleLimits({info.lumaMin, info.lumaMax}, MidScale(info.bitDepth));
+    const SampleLimits limits =
+        variant.alwaysTenBits ? SampleLimits({0, 1023}, MidScale(10))
+                              : SampleLimits({info.lumaMin, info.lumaMax}, MidScale(info.bitDepth), variant.limitOrder);
     CutRun(source, {kRgb, variant.atDepth, BlockOrderOf(info.blockLayout), limits, limits}, info, call);
     return kFormatOk;
 }

@@ -177,24 +177,40 @@ int MaximumFirst(int sample, int min, int max) {
 int MaximumWins(int sample, int min, int max) { return std::min(std::max(sample, min), max); }
 
 // Limits whose minimum lies above their maximum, in lines of both sizes and in blocks. Cb lies below its maximum and
-// Cr above it.
+// Cr above it; an RGB raster holds grey, whose chroma is neutral. A class for an RGB codec has blocks alone, and holds
+// all three channels to the luma limits.
 TEST(YuvInput, InvertedLimitsApplyInTheOrderOfEachClass) {
     constexpr int kY = 50, kCb = 150, kCr = 170;
     constexpr int kLumaMin = 200, kLumaMax = 100, kChromaMin = 220, kChromaMax = 160;
+    constexpr bool kRgbCodec = true;
     const struct {
         Family family;
         int (*rule)(int sample, int min, int max);
+        bool rgbCodec = false;
     } kCases[] = {
-        {{Type::Word10_6, false, kPlain}, MaximumFirst},  {{Type::Word10_6, false, kVector}, MaximumWins},
-        {{Type::Fixed2_14, false, kPlain}, MaximumFirst}, {{Type::Fixed2_14, false, kVector}, MaximumWins},
-        {{Type::Split2_8, false, kPlain}, MaximumFirst},  {{Type::Split2_8, false, kVector}, MaximumWins},
-        {{Type::Float, false, kPlain}, MaximumFirst},     {{Type::Float, false, kVector}, MaximumWins},
-        {{Type::V210, false, kPlain}, MaximumFirst},      {{Type::V210, false, kVector}, MaximumWins},
+        {{Type::Word10_6, false, kPlain}, MaximumFirst},
+        {{Type::Word10_6, false, kVector}, MaximumWins},
+        {{Type::Fixed2_14, false, kPlain}, MaximumFirst},
+        {{Type::Fixed2_14, false, kVector}, MaximumWins},
+        {{Type::Split2_8, false, kPlain}, MaximumFirst},
+        {{Type::Split2_8, false, kVector}, MaximumWins},
+        {{Type::Float, false, kPlain}, MaximumFirst},
+        {{Type::Float, false, kVector}, MaximumWins},
+        {{Type::V210, false, kPlain}, MaximumFirst},
+        {{Type::V210, false, kVector}, MaximumWins},
+        {{Type::Byte, true, kPlain}, MaximumFirst},
+        {{Type::Word16, true, kPlain}, MaximumFirst},
+        {{Type::Word10_6, true, kPlain}, MaximumFirst},
+        {{Type::Fixed2_14, true, kPlain}, MaximumFirst},
+        {{Type::Byte, true, kPlain}, MaximumFirst, kRgbCodec},
+        {{Type::Word16, true, kPlain}, MaximumFirst, kRgbCodec},
+        {{Type::Word10_6, true, kPlain}, MaximumFirst, kRgbCodec},
+        {{Type::Fixed2_14, true, kPlain}, MaximumFirst, kRgbCodec},
     };
-    for (const auto& [family, rule] : kCases) {
-        SCOPED_TRACE(testing::Message() << family);
+    for (const auto& [family, rule, rgbCodec] : kCases) {
+        SCOPED_TRACE(testing::Message() << family << (rgbCodec ? " for an RGB codec" : ""));
         FormatterInfo_t info = family.Info(16, 16);
-        info.chromaFormat = Chroma::Chroma422;
+        info.chromaFormat = rgbCodec ? Chroma::Chroma4444 : Chroma::Chroma422;
         info.lumaMin = kLumaMin;
         info.lumaMax = kLumaMax;
         info.chromaMin = kChromaMin;
@@ -202,22 +218,28 @@ TEST(YuvInput, InvertedLimitsApplyInTheOrderOfEachClass) {
         Raster raster(family, info);
         raster.Put(Flat(16, 16, 16, kY, kCb, kCr));
         const int y = rule(kY, kLumaMin, kLumaMax);
-        const int cb = rule(kCb, kChromaMin, kChromaMax), cr = rule(kCr, kChromaMin, kChromaMax);
+        const int cb = rule(family.rgb ? 128 : kCb, kChromaMin, kChromaMax);
+        const int cr = rule(family.rgb ? 128 : kCr, kChromaMin, kChromaMax);
 
         for (const SampleSize size : {SampleSize::Byte, SampleSize::Word}) {
+            if (rgbCodec) continue;
             info.sampleSize = size;
             EXPECT_TRUE(Near(ReadPicture(family, info, raster), Flat(16, 16, 16, y, cb, cr), 0));
         }
 
         info.linePitch = raster.Pitch();
+        if (rgbCodec) info.blockLayout = BlockLayout::Rgb;
         InputPictureInfo_t call;
         call.unsignedSamples = false;
         call.planes = {raster.LowBits(0), raster.Line(0)};
-        std::vector<int16_t> blocks(8 * 64);
-        ASSERT_EQ(family.Input(info)->FormatMacroblock(raster.Line(0), blocks.data(), 1, call), kFormatOk);
-        std::vector<int16_t> expected(8 * 64, static_cast<int16_t>(y - 128));
-        std::fill_n(expected.begin() + 4 * 64, 2 * 64, static_cast<int16_t>(cb - 128));
-        std::fill_n(expected.begin() + 6 * 64, 2 * 64, static_cast<int16_t>(cr - 128));
+        std::vector<int16_t> expected((rgbCodec ? 12 : 8) * 64, static_cast<int16_t>(y - 128));
+        if (!rgbCodec) {
+            std::fill_n(expected.begin() + 4 * 64, 2 * 64, static_cast<int16_t>(cb - 128));
+            std::fill_n(expected.begin() + 6 * 64, 2 * 64, static_cast<int16_t>(cr - 128));
+        }
+        std::vector<int16_t> blocks(expected.size());
+        const auto formatter = family.Input(info, rgbCodec);
+        ASSERT_EQ(formatter->FormatMacroblock(raster.Line(0), blocks.data(), 1, call), kFormatOk);
         EXPECT_EQ(blocks, expected);
     }
 }
