@@ -41,4 +41,16 @@ void MergeBytes(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, R
 template void MergeBytes(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*);
 template void MergeBytes(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*);
 
+void MergeBytesOfMean(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
+                      uint8_t* stream) {
+    const int done = MergeBytesOfMeanSse2(samples, lower, pixels, order, limits, stream);
+    const auto limited = [limits](int code) { return std::clamp(code, limits.min, limits.max); };
+    const auto mean = [&](const uint8_t* upper, const uint8_t* below) {
+        return [=](int x) { return limited((upper[done / 2 + x] + below[done / 2 + x] + 1) >> 1); };
+    };
+    Merge(
+        pixels - done, order, [&](int x) { return limited(samples.y[done + x]); }, mean(samples.cb, lower.cb),
+        mean(samples.cr, lower.cr), stream + 2 * done);
+}
+
 }  // namespace conversion

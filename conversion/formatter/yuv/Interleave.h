@@ -21,6 +21,17 @@ void SplitLevels(const uint16_t* stream, int pixels, PairOrder order, Reduction 
 template <typename Sample>
 void MergeBytes(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream);
 
+// The chroma rows below those of a `PlanarRow`.
+struct LowerChroma {
+    const uint8_t* cb;
+    const uint8_t* cr;
+};
+
+// The same in one pass from 4:2:0 planes: each chroma sample is the mean of those in `samples` and `lower`, rounded
+// up, before it is held to `limits`.
+void MergeBytesOfMean(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
+                      uint8_t* stream);
+
 // The general form: `luma`, `cb` and `cr` give each sample of the stream from its place in its row.
 template <typename Sample, typename Luma, typename Cb, typename Cr>
 void Merge(int pixels, PairOrder order, Luma luma, Cb cb, Cr cr, Sample* stream) {
@@ -46,5 +57,7 @@ int SplitLevelsSse2(const uint16_t* stream, int pixels, PairOrder order, Reducti
                     PlanarRow<int16_t> samples);
 template <typename Sample>
 int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream);
+int MergeBytesOfMeanSse2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
+                         uint8_t* stream);
 
 }  // namespace conversion

@@ -68,14 +68,15 @@ void PrefetchTwoRowsDown(const Sample* position, int rowSamples) {
     __builtin_prefetch(reinterpret_cast<const void*>(address));  // NOLINT(performance-no-int-to-ptr): may lie outside
 }
 
-template <bool kChromaFirst, typename Sample>
-int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Sample* stream) {
+// `chroma(i)` gives the Cb and the Cr vectors from pair i on.
+template <bool kChromaFirst, typename Sample, typename LoadChroma>
+int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma, Sample* stream) {
     constexpr int kLanes = sizeof(__m128i);
     const __m128i min = _mm_set1_epi8(static_cast<char>(limits.min));
     const __m128i max = _mm_set1_epi8(static_cast<char>(limits.max));
-    const auto load = [&](const uint8_t* codes) { return _mm_min_epu8(_mm_max_epu8(Load(codes), min), max); };
-    const auto merge = [&](int x, __m128i chroma) {
-        const Two codes = ZipBytes(Swapped({load(samples.y + x), chroma}, kChromaFirst));
+    const auto limit = [&](__m128i codes) { return _mm_min_epu8(_mm_max_epu8(codes, min), max); };
+    const auto merge = [&](int x, __m128i pairChroma) {
+        const Two codes = ZipBytes(Swapped({limit(Load(samples.y + x)), pairChroma}, kChromaFirst));
         StoreCodes(stream + 2 * x, codes.first);
         StoreCodes(stream + 2 * x + kLanes, codes.second);
     };
@@ -83,11 +84,19 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Sam
     for (; x + 2 * kLanes <= pixels; x += 2 * kLanes) {
         PrefetchTwoRowsDown(samples.y + x, pixels);
         PrefetchTwoRowsDown(stream + 2 * x, 2 * pixels);
-        const Two chroma = ZipBytes({load(samples.cb + x / 2), load(samples.cr + x / 2)});
-        merge(x, chroma.first);
-        merge(x + kLanes, chroma.second);
+        const Two pairs = chroma(x / 2);
+        const Two zipped = ZipBytes({limit(pairs.first), limit(pairs.second)});
+        merge(x, zipped.first);
+        merge(x + kLanes, zipped.second);
     }
     return x;
+}
+
+template <typename Sample, typename LoadChroma>
+int MergeBy(PairOrder order, PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma,
+            Sample* stream) {
+    return order == PairOrder::CbYCrY ? MergeInOrder<true>(samples, pixels, limits, chroma, stream)
+                                      : MergeInOrder<false>(samples, pixels, limits, chroma, stream);
 }
 
 }  // namespace
@@ -111,10 +120,20 @@ int SplitLevelsSse2(const uint16_t* stream, int pixels, PairOrder order, Reducti
 
 template <typename Sample>
 int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream) {
-    return order == PairOrder::CbYCrY ? MergeInOrder<true>(samples, pixels, limits, stream)
-                                      : MergeInOrder<false>(samples, pixels, limits, stream);
+    const auto chroma = [&](int i) { return Two{Load(samples.cb + i), Load(samples.cr + i)}; };
+    return MergeBy(order, samples, pixels, limits, chroma, stream);
 }
 template int MergeBytesSse2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*);
 template int MergeBytesSse2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*);
+
+int MergeBytesOfMeanSse2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
+                         uint8_t* stream) {
+    // The average of unsigned bytes rounds up, as the mean of two rows does.
+    const auto chroma = [&](int i) {
+        return Two{_mm_avg_epu8(Load(samples.cb + i), Load(lower.cb + i)),
+                   _mm_avg_epu8(Load(samples.cr + i), Load(lower.cr + i))};
+    };
+    return MergeBy(order, samples, pixels, limits, chroma, stream);
+}
 
 }  // namespace conversion

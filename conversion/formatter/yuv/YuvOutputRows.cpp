@@ -108,10 +108,19 @@ void WriteYuvRow(const YuvLayout& layout, const ByteArithmetic& arithmetic, cons
         return layout.PackRow(stream, pixels, order, destination);
     }
 
+    const bool converts = info.convert601709 && arithmetic.conversion != ByteArithmetic::Conversion::None;
+    if (layout.HoldsBytes() && !converts && line.divisor == 1 && line.chromaStep == 1 && !line.HasOneChromaRow()) {
+        // The commonest line from 4:2:0 planes goes to the raster in one pass, its chroma mean taken on the way.
+        MergeBytesOfMean({line.y, line.cb[0], line.cr[0]}, {line.cb[1], line.cr[1]}, pixels, order, arithmetic.limits,
+                         destination.data);
+        if (destination.lowBits) std::fill_n(destination.lowBits, pixels / 2, 0);
+        return;
+    }
+
     const auto work = WorkRow<uint8_t>(buffers);
     PlanarRow<const uint8_t> row = WithMeanChroma(line, work);
     Range limits = arithmetic.limits;
-    if (info.convert601709 && arithmetic.conversion != ByteArithmetic::Conversion::None) {
+    if (converts) {
         if (arithmetic.conversion == ByteArithmetic::Conversion::AfterLimit)
             row = Limited(row, line.pixels, std::exchange(limits, {0, UINT8_MAX}), work);
         row = ConvertedAndDecimated(info, line, row, work);
