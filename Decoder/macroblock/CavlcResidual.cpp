@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <climits>
 #include <cstring>
 
 #include "Decoder/macroblock/BitWindow.h"
@@ -54,8 +53,13 @@ constexpr auto kInterleavedScans = [] {
     return scans;
 }();
 
-// The magnitude above which suffixLength grows, by suffixLength.
-constexpr std::array<int, 7> SUFFIX_LENGTH_THRESHOLD = {0, 3, 6, 12, 24, 48, INT_MAX};
+constexpr int kMaxSuffixLength = 6;
+
+// Whether a level of this magnitude makes suffixLength grow: past 3 << (suffixLength - 1), up to 6. Worked out in
+// registers rather than looked up, for the next level's read waits on it.
+[[gnu::always_inline]] inline bool GrowsSuffix(int magnitude, int suffixLength) {
+    return suffixLength < kMaxSuffixLength && magnitude > 3 << (suffixLength - 1);
+}
 
 constexpr int kFirstEscapePrefix = 14;
 constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
@@ -85,7 +89,7 @@ constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
         const int negative = -(levelCode & 1);
         levels[i] = static_cast<int16_t>((magnitude ^ negative) - negative);
         suffixLength = std::max(suffixLength, 1);
-        suffixLength += magnitude > SUFFIX_LENGTH_THRESHOLD[suffixLength] ? 1 : 0;
+        suffixLength += GrowsSuffix(magnitude, suffixLength) ? 1 : 0;
     }
     bits.Refill();
     return true;
