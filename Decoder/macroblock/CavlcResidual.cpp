@@ -71,11 +71,13 @@ constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
 }
 
 // The levels behind the trailing ones, from the highest frequency down (9.2.2.1).
+//
+// A level without an escape takes at most 20 bits, so one refill serves two of them; an escape refills for its suffix.
 [[gnu::always_inline]] inline bool ReadLevels(BitWindow& bits, int totalCoeff, int trailingOnes, int16_t* levels) {
     int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
     int offset = trailingOnes < 3 ? 2 : 0;  // The first level after fewer than three ones cannot be a one itself.
     for (int i = trailingOnes; i < totalCoeff; ++i, offset = 0) {
-        bits.Refill();
+        if ((i - trailingOnes) % 2 == 0) bits.Refill();
         const int prefix = std::countl_zero(bits.Bits() | 1);
         int levelCode = offset;
         if (prefix < kFirstEscapePrefix) [[likely]] {
@@ -83,6 +85,7 @@ constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
         } else {
             if (prefix > kMaxLevelPrefix) return false;
             bits.Skip(prefix + 1);
+            bits.Refill();
             levelCode += ReadEscapedLevelCode(bits, prefix, suffixLength);
         }
         const int magnitude = (levelCode + 2) >> 1;
