@@ -1,5 +1,8 @@
 // Here a horizontal six-tap sum is three multiply-adds, each on pairs of neighbouring samples that a shuffle lines up.
 
+#include <algorithm>
+#include <array>
+
 #include "Decoder/dsp/KernelForms.h"
 #include "Decoder/dsp/LumaInterp.h"
 #include "Decoder/dsp/WideVectors.h"
@@ -62,10 +65,111 @@ struct WideRow {
     }
 };
 
+// An 8-wide block is predicted two rows at a time, one in each half of a vector, the upper row in the low half.
+//
+// The rows under the vertical filter as it moves down by two. Only the pairs that begin two rows apart are computed;
+// those between are made from the halves of their neighbours.
+class SlidingPairs {
+public:
+    void Push(WideWords pair) { pairs_ = {pairs_[1], pairs_[2], pairs_[3], pair}; }
+
+    // The pair whose upper row lies `offset` rows from the upper output row, -2 to 3.
+    WideWords At(int offset) const {
+        const int at = 1 + (offset >> 1);
+        if (offset % 2 == 0) return pairs_[at];
+        return {_mm256_permute2x128_si256(pairs_[at].v, pairs_[at + 1].v, 0x21)};
+    }
+
+private:
+    std::array<WideWords, 4> pairs_{};
+};
+
+// The horizontal six-tap sums of two rows, each window of 13 samples loaded as its first eight and its last eight.
+WideWords PairHorizontalSums(const uint8_t* upper, const uint8_t* lower) {
+    constexpr int kTail = 8 + 5 - 8;
+    static constexpr Shuffles kShuffles = MakeShuffles(16, [](int x, int i) {
+        const int inRow = i - x / 8 * 8;
+        return inRow < 8 ? inRow : 8 + inRow - kTail;
+    });
+    const __m256i window =
+        Join(Bytes::LoadPair<8>(upper - 2, upper - 2 + kTail), Bytes::LoadPair<8>(lower - 2, lower - 2 + kTail));
+    const auto term = [window](int pair) {
+        const __m256i order = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kShuffles.pair[pair]));
+        return WideWords{_mm256_maddubs_epi16(_mm256_shuffle_epi8(window, order), WideWords::Splat(kTapPairs[pair]).v)};
+    };
+    return term(0) + term(1) + term(2);
+}
+
+// Yields the rows of an 8-wide block two at a time, from the top down.
+template <int XFrac, int YFrac>
+class RowPairInterpolator {
+public:
+    RowPairInterpolator(const uint8_t* src, ptrdiff_t stride, int height)
+        : src_(src), stride_(stride), lastRow_(src + (height + 2) * stride) {
+        for (int y = -2; y < 3; y += 2) Slide(src + y * stride);
+    }
+
+    Bytes Next() {
+        Slide(src_ + 4 * stride_);
+        const Bytes samples = SamplesAt<XFrac, YFrac>(*this);
+        src_ += 2 * stride_;
+        return samples;
+    }
+
+    // Of the two rows at hand.
+    Bytes Full() const { return Load(src_ + kNearRow * stride_ + kNearColumn); }
+    Bytes Vertical() const { return HalfSamples(SixTapSums(samples_)); }
+    Bytes Centre() const { return CentreSamples(horizontalSums_); }
+    Bytes Horizontal() const {
+        if constexpr (kUsesCentre) return HalfSamples(horizontalSums_.At(kNearRow));
+        const uint8_t* upper = src_ + kNearRow * stride_;
+        return HalfSamples(PairHorizontalSums(upper, upper + stride_));
+    }
+
+private:
+    static constexpr bool kUsesCentre = UsesCentre(XFrac, YFrac);
+    static constexpr bool kUsesVertical = UsesVertical(XFrac, YFrac);
+    static constexpr int kNearColumn = NearFull(XFrac);
+    static constexpr int kNearRow = NearFull(YFrac);
+
+    Bytes Load(const uint8_t* upper) const { return Bytes::LoadPair<8>(upper, upper + stride_); }
+
+    // The lower row of the last pair lies below the window, and that half is never used: the upper row stands in.
+    void Slide(const uint8_t* upper) {
+        const uint8_t* lower = std::min(upper + stride_, lastRow_);
+        if constexpr (kUsesCentre) horizontalSums_.Push(PairHorizontalSums(upper, lower));
+        if constexpr (kUsesVertical)
+            samples_.Push(WideWords::Widen(Bytes::LoadPair<8>(upper + kNearColumn, lower + kNearColumn)));
+    }
+
+    const uint8_t* src_;
+    ptrdiff_t stride_;
+    const uint8_t* lastRow_;  // of the window
+    SlidingPairs samples_;
+    SlidingPairs horizontalSums_;
+};
+
+// Pairs pay where the rows need horizontal sums, which two rows then share a vector for. Without them a row at a time
+// is cheaper, as no halves need exchanging.
+struct EightWideLumaInterp {
+    template <int XFrac, int YFrac>
+    [[gnu::flatten]] static void Predict(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
+                                         int height) {
+        if constexpr (XFrac == 0)
+            return LumaInterp<Row<8>>::Predict<XFrac, YFrac>(dst, dstStride, src, srcStride, height);
+        RowPairInterpolator<XFrac, YFrac> rows(src, srcStride, height);
+        for (; height > 0; height -= 4) {
+#pragma GCC unroll 2
+            for (int y = 0; y < 4; y += 2, dst += 2 * dstStride)
+                rows.Next().template StorePair<8>(dst, dst + dstStride);
+        }
+    }
+};
+
 }  // namespace
 
 void UseLumaAvx2(LumaKernelSet& set) {
-    set.kernels = {AllLumaPositions<LumaInterp<Row<4>>>(), AllLumaPositions<LumaInterp<Row<8>>>(),
+    set.kernels = {AllLumaPositions<LumaInterp<Row<4>>>(), AllLumaPositions<EightWideLumaInterp>(),
                    AllLumaPositions<LumaInterp<WideRow>>()};
 }
 

@@ -23,6 +23,25 @@ Bytes HalfSamples(Sums sums) {
     return Clip1((sums + Sums::Splat(16)) >> 5);
 }
 
+// The six-tap sums of the six rows of a window, which gives them by their offset from the row of the output sample,
+// -2 to 3.
+template <typename Window>
+auto SixTapSums(const Window& rows) {
+    return WeighTaps(rows.At(-2) + rows.At(3), rows.At(-1) + rows.At(2), rows.At(0) + rows.At(1));
+}
+
+// For a window of horizontal sums. The full sum needs 20 bits; dividing by 4 twice along the way keeps it in 16 without
+// changing the floor. The one addition that can overflow does so only where the result is clipped anyway.
+template <typename Window>
+Bytes CentreSamples(const Window& sums) {
+    using Sums = decltype(sums.At(0));
+    const Sums outer = sums.At(-2) + sums.At(3);
+    const Sums middle = sums.At(-1) + sums.At(2);
+    const Sums inner = sums.At(0) + sums.At(1);
+    const Sums sixteenth = (SaturatingSum(((outer - middle) >> 2) - middle, inner) >> 2) + inner;
+    return Clip1((sixteenth + Sums::Splat(32)) >> 6);
+}
+
 // The six rows under the vertical filter as it moves down a block.
 template <typename Sums>
 class SlidingRows {
@@ -32,22 +51,26 @@ public:
     // 0 is the row of the output sample.
     Sums At(int offset) const { return rows_[2 + offset]; }
 
-    Sums SixTapSums() const { return WeighTaps(Outer(), Middle(), Inner()); }
-
-    // For rows of horizontal sums. The full sum needs 20 bits; dividing by 4 twice along the way keeps it in 16 without
-    // changing the floor. The one addition that can overflow does so only where the result is clipped anyway.
-    Bytes CentreSamples() const {
-        const Sums sixteenth = (SaturatingSum(((Outer() - Middle()) >> 2) - Middle(), Inner()) >> 2) + Inner();
-        return Clip1((sixteenth + Sums::Splat(32)) >> 6);
-    }
-
 private:
-    Sums Outer() const { return rows_[0] + rows_[5]; }
-    Sums Middle() const { return rows_[1] + rows_[4]; }
-    Sums Inner() const { return rows_[2] + rows_[3]; }
-
     std::array<Sums, 6> rows_{};
 };
+
+// The samples of a quarter-sample position from those that it is made of. `samples` gives the full samples, the
+// horizontal and vertical half samples and the centre half samples of the rows at hand.
+template <int XFrac, int YFrac, typename Samples>
+Bytes SamplesAt(const Samples& samples) {
+    if constexpr (XFrac == 0 && YFrac == 0) return samples.Full();
+    if constexpr (YFrac == 0) return XFrac == 2 ? samples.Horizontal() : Mean(samples.Horizontal(), samples.Full());
+    if constexpr (XFrac == 0) return YFrac == 2 ? samples.Vertical() : Mean(samples.Vertical(), samples.Full());
+    if constexpr (XFrac == 2) return YFrac == 2 ? samples.Centre() : Mean(samples.Centre(), samples.Horizontal());
+    return Mean(samples.Vertical(), YFrac == 2 ? samples.Centre() : samples.Horizontal());
+}
+
+// What a quarter-sample position is made of.
+constexpr bool UsesCentre(int xFrac, int yFrac) { return (xFrac == 2 && yFrac != 0) || (yFrac == 2 && xFrac != 0); }
+constexpr bool UsesVertical(int xFrac, int yFrac) { return yFrac != 0 && xFrac != 2; }
+// At three quarters, the nearest full column or row is the next one.
+constexpr int NearFull(int frac) { return frac / 3; }
 
 // Yields the rows of a block at one quarter-sample position, from the top down.
 template <typename Row, int XFrac, int YFrac>
@@ -60,40 +83,32 @@ public:
 
     Bytes Next() {
         Slide(src_ + 3 * stride_);
-        const Bytes samples = Interpolate();
+        const Bytes samples = SamplesAt<XFrac, YFrac>(*this);
         src_ += stride_;
         return samples;
+    }
+
+    // Of the row at hand.
+    Bytes Full() const { return Load(src_ + kNearRow * stride_ + kNearColumn); }
+    Bytes Vertical() const { return HalfSamples(SixTapSums(samples_)); }
+    Bytes Centre() const { return CentreSamples(horizontalSums_); }
+    Bytes Horizontal() const {
+        return HalfSamples(kUsesCentre ? horizontalSums_.At(kNearRow) : Row::HorizontalSums(src_ + kNearRow * stride_));
     }
 
 private:
     using Sums = typename Row::Sums;
 
-    static constexpr bool kUsesCentre = (XFrac == 2 && YFrac != 0) || (YFrac == 2 && XFrac != 0);
-    static constexpr bool kUsesVertical = YFrac != 0 && XFrac != 2;
-    // At three quarters, the nearest full column or row is the next one.
-    static constexpr int kNearColumn = XFrac / 3;
-    static constexpr int kNearRow = YFrac / 3;
+    static constexpr bool kUsesCentre = UsesCentre(XFrac, YFrac);
+    static constexpr bool kUsesVertical = UsesVertical(XFrac, YFrac);
+    static constexpr int kNearColumn = NearFull(XFrac);
+    static constexpr int kNearRow = NearFull(YFrac);
 
     static Bytes Load(const uint8_t* samples) { return Bytes::Load<Row::kWidth>(samples); }
 
     void Slide(const uint8_t* row) {
         if constexpr (kUsesCentre) horizontalSums_.Push(Row::HorizontalSums(row));
         if constexpr (kUsesVertical) samples_.Push(Sums::Widen(Load(row + kNearColumn)));
-    }
-
-    Bytes Full() const { return Load(src_ + kNearRow * stride_ + kNearColumn); }
-    Bytes Vertical() const { return HalfSamples(samples_.SixTapSums()); }
-    Bytes Centre() const { return horizontalSums_.CentreSamples(); }
-    Bytes Horizontal() const {
-        return HalfSamples(kUsesCentre ? horizontalSums_.At(kNearRow) : Row::HorizontalSums(src_ + kNearRow * stride_));
-    }
-
-    Bytes Interpolate() const {
-        if constexpr (XFrac == 0 && YFrac == 0) return Full();
-        if constexpr (YFrac == 0) return XFrac == 2 ? Horizontal() : Mean(Horizontal(), Full());
-        if constexpr (XFrac == 0) return YFrac == 2 ? Vertical() : Mean(Vertical(), Full());
-        if constexpr (XFrac == 2) return YFrac == 2 ? Centre() : Mean(Centre(), Horizontal());
-        return Mean(Vertical(), YFrac == 2 ? Centre() : Horizontal());
     }
 
     const uint8_t* src_;
