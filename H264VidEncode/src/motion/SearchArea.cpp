@@ -31,9 +31,12 @@ BlockCosts SearchArea::measure(const LumaSamples& a, const LumaSamples& b) const
     return costs;
 }
 
+// A surrounded vector has all its neighbours in the memo, so only a vector that pushes another out can leave one with
+// a neighbour missing. Few do: a macroblock measures far fewer vectors than there are slots.
 template <unsigned Slots>
 BlockCosts& CostMemo<Slots>::claim(GridPoint point) {
-    for (const GridPoint step : kSteps) surrounded_[slot(point + step)] = kEmpty;
+    if (keys_[slot(point)] != kEmpty) [[unlikely]]
+        for (const GridPoint step : kSteps) surrounded_[slot(point + step)] = kEmpty;
     keys_[slot(point)] = point.key();
     return costs_[slot(point)];
 }
