@@ -1,5 +1,6 @@
 // The syntax elements of a macroblock in variable-length codes (H.264 9.1, 9.2).
 #include <array>
+#include <cstdint>
 
 #include "H264VidEncode/src/bitstream/CavlcResidual.h"
 #include "H264VidEncode/src/bitstream/MacroblockSyntax.h"
@@ -21,6 +22,18 @@ constexpr auto CBP_CODENUM_MAP = [] {
     }
     return map;
 }();
+
+// Bits 0, 4, 8 ... 60, packed into the lowest sixteen.
+constexpr uint32_t every_fourth_bit(uint64_t bits) {
+    bits &= 0x1111'1111'1111'1111;
+    bits = (bits | bits >> 3) & 0x0303'0303'0303'0303;
+    bits = (bits | bits >> 6) & 0x000F'000F'000F'000F;
+    bits = (bits | bits >> 12) & 0x0000'00FF'0000'00FF;
+    return static_cast<uint32_t>((bits | bits >> 24) & 0xFFFF);
+}
+static_assert(every_fourth_bit(0x8000'0000'0000'0001) == 0x0001);
+static_assert(every_fourth_bit(0x1000'0100'0010'0001) == 0x8421);
+static_assert(every_fourth_bit(0xEEEE'EEEE'EEEE'EEEE) == 0);
 
 class CavlcElements {
 public:
@@ -72,20 +85,30 @@ public:
     void residual_block(const ResidualBlock& block) {
         const int16_t* levels = block.levels.data();
         if (block.category == kCatLuma8x8) {
-            for (int i = 0; i < 4; ++i)
-                write_block(block.index + i, {levels + i, 16, 4}, expected_levels(block.index + i));
+            uint64_t nonzero = 0;
+            for (int i = 0; i < 4; ++i) nonzero |= uint64_t{nonzero_slots(block.index + i)} << 16 * i;
+            for (int i = 0; i < 4; ++i) {
+                write_block(block.index + i, {levels + i, 16, 4, every_fourth_bit(nonzero >> i)},
+                            expected_levels(block.index + i));
+            }
             return;
         }
         const int nC = block.category == kCatChromaDc ? kChromaDcNc
                                                       : expected_levels(block.category == kCatLumaDc ? 0 : block.index);
         if (block.coded) {
-            write_block(block.index, {levels, static_cast<int>(block.levels.size())}, nC);
+            const auto count = static_cast<int>(block.levels.size());
+            const auto first = levels - work_.levels(block.index);
+            const uint32_t nonzero = nonzero_slots(block.index) >> first & ((1U << count) - 1);
+            write_block(block.index, {levels, count, 1, nonzero}, nC);
         } else {
             cavlc_write_empty_block(bs_, nC);
         }
     }
 
 private:
+    // A block's levels lie among the sixteen slots that it has in the work record.
+    uint32_t nonzero_slots(int block) const { return work_.dsp->quant.level_masks(work_.levels(block)).nonzero; }
+
     void write_block(int index, CavlcLevels levels, int nC) {
         mb_.blk_total_coeff[index] = static_cast<uint8_t>(cavlc_write_residual_block(bs_, levels, nC));
     }

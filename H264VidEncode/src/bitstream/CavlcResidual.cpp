@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 
 #include "common/CavlcTables.h"
@@ -24,11 +25,11 @@ struct SparseBlock {
 SparseBlock gather(CavlcLevels source) {
     SparseBlock block;
     int count = 0;
-    for (int position = source.count - 1; position >= 0; --position) {
-        const int16_t level = source.first[position * source.step];
-        block.levels[count] = level;
+    for (uint32_t rest = source.nonzero; rest != 0; ++count) {
+        const int position = static_cast<int>(std::bit_width(rest)) - 1;
+        rest ^= 1U << position;
+        block.levels[count] = source.first[position * source.step];
         block.positions[count] = static_cast<uint8_t>(position);
-        count += level != 0;
     }
     block.total_coeff = count;
     while (block.trailing_ones < std::min(count, kMaxTrailingOnes) &&

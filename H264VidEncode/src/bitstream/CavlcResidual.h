@@ -10,10 +10,12 @@ namespace encoder {
 inline constexpr int kChromaDcNc = -1;
 
 // `count` levels in scan order, `step` apart: 4 for each of the four blocks into which an 8x8 block is dealt out.
+// Bit i of `nonzero` is set exactly where level i is not zero; the writer reads no other level.
 struct CavlcLevels {
     const int16_t* first;
     int count;
-    int step = 1;
+    int step;
+    uint32_t nonzero;
 };
 
 // `nC` is the number of levels that the neighbours lead one to expect, or kChromaDcNc. Returns TotalCoeff.
