@@ -45,6 +45,15 @@ void limit_levels(const MB_WORK_RECORD& work, std::span<int16_t> levels) {
     for (int16_t& level : levels) level = std::clamp<int16_t>(level, -limit, limit);
 }
 
+// The positions that lie fewer than `to` places after some bit of `starts`, from those that lie fewer than `from`.
+constexpr uint64_t widen_runs(uint64_t near, int from, int to) {
+    for (int step = 0; from < to; from += step) {
+        step = std::min(from, to - from);
+        near |= near << step;
+    }
+    return near;
+}
+
 template <int N>
 int block_cost(const MB_WORK_RECORD& work, int block, int first_position) {
     uint64_t nonzero = 0, above_one = 0;
@@ -53,15 +62,23 @@ int block_cost(const MB_WORK_RECORD& work, int block, int first_position) {
         nonzero |= uint64_t{masks.nonzero} << 16 * i;
         above_one |= uint64_t{masks.above_one} << 16 * i;
     }
+    if (above_one >> first_position != 0) return kIndispensable;
     nonzero >>= first_position;
-    int cost = above_one >> first_position != 0 ? kIndispensable : 0;
-    uint64_t short_run = 0;  // The positions whose run is below `run`.
-    int run = 0;
-    for (const int limit : N == 4 ? COEFF_RUN_COST_4X4 : COEFF_RUN_COST_8X8) {
-        for (; run < limit; ++run) short_run |= (nonzero << 1 | 1) << run;
-        cost += count_bits(nonzero & short_run);
+
+    // By limit: the levels whose run of zeros before them is shorter.
+    constexpr auto kLimits = N == 4 ? COEFF_RUN_COST_4X4 : COEFF_RUN_COST_8X8;
+    std::array<uint64_t, kLimits.size()> short_runs;
+    uint64_t near = nonzero << 1 | 1;  // a run starts after each level, and at the start
+    for (size_t i = 0; i < kLimits.size(); ++i) {
+        near = widen_runs(near, i == 0 ? 1 : kLimits[i - 1], kLimits[i]);
+        short_runs[i] = nonzero & near;
     }
-    return cost;
+    if constexpr (N == 4) {
+        // Sixteen positions: the three sets fit one word, and one count.
+        return count_bits(short_runs[0] | short_runs[1] << 16 | short_runs[2] << 32);
+    } else {
+        return count_bits(short_runs[0]) + count_bits(short_runs[1]) + count_bits(short_runs[2]);
+    }
 }
 
 template int block_cost<4>(const MB_WORK_RECORD&, int, int);
