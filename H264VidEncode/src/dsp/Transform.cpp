@@ -2,6 +2,7 @@
 
 #include "H264VidEncode/src/dsp/Butterflies.h"
 #include "H264VidEncode/src/dsp/Clip.h"
+#include "H264VidEncode/src/dsp/CpuMask.h"
 
 namespace encoder {
 namespace {
@@ -102,6 +103,7 @@ TRANSFORM_DSP_TABLE init_transform_functions(uint32_t cpu_mask) {
         .idct4x4_dc_add = idct4x4_dc_add,
     };
     install_transform_sse2(table, cpu_mask);
+    if (admits_avx2(cpu_mask)) install_transform_avx2(table);
     return table;
 }
 

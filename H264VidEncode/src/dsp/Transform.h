@@ -50,5 +50,6 @@ TRANSFORM_DSP_TABLE init_transform_functions(uint32_t cpu_mask);
 
 // Replaces the kernels that `cpu_mask` governs.
 void install_transform_sse2(TRANSFORM_DSP_TABLE& table, uint32_t cpu_mask);
+void install_transform_avx2(TRANSFORM_DSP_TABLE& table);
 
 }  // namespace encoder
