@@ -95,18 +95,15 @@ BlockNeighbours macroblock_neighbours(const IntraAvailability& masks) {
 }  // namespace
 
 void intra_neighbour_masks(MB_WORK_RECORD& work, bool constrained_intra_pred) {
-    uint32_t usable_slots = 0;
+    IntraAvailability masks;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         const MACROBLOCK_RECORD* mb = work.neighbour_mbs[slot];
-        if (mb && (!constrained_intra_pred || mb == work.cur_mb || mb->is_intra())) usable_slots |= 1U << slot;
-    }
-    IntraAvailability masks;
-    for (int block = 0; block < kLumaBlocks; ++block) {
-        const NEIGHBOUR_DESCRIPTOR& around = (*work.blk_neighbours)[block];
-        masks.avail_a |= (usable_slots >> around.a.slot & 1) << block;
-        masks.avail_b |= (usable_slots >> around.b.slot & 1) << block;
-        masks.avail_c |= (usable_slots >> around.c.slot & 1) << block;
-        masks.avail_d |= (usable_slots >> around.d.slot & 1) << block;
+        if (!mb || (constrained_intra_pred && mb != work.cur_mb && !mb->is_intra())) continue;
+        const LumaBlocksBySlot& blocks = work.blk_neighbours->luma_by_slot[slot];
+        masks.avail_a |= blocks.a;
+        masks.avail_b |= blocks.b;
+        masks.avail_c |= blocks.c;
+        masks.avail_d |= blocks.d;
     }
     masks.avail_a_mode = masks.avail_a;
     if (constrained_intra_pred && left_column_mixes_in_inter_samples(work)) masks.avail_a &= ~kLeftColumn;

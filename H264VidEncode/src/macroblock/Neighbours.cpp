@@ -76,6 +76,14 @@ constexpr NeighbourTable make_table(const Geometry& geometry) {
     for (int block = kChromaAcBlock; block < kLumaDcBlock; ++block) table[block] = describe_chroma_ac(geometry, block);
     for (const int block : {kChromaDcBlock, kChromaDcBlock + 1, kLumaDcBlock})
         table[block] = {location(table[0].a.slot, block), location(table[0].b.slot, block), {}, {}};
+    for (int block = 0; block < kLumaBlocks; ++block) {
+        const NEIGHBOUR_DESCRIPTOR& around = table[block];
+        const auto bit = static_cast<uint16_t>(1U << block);
+        table.luma_by_slot[around.a.slot].a |= bit;
+        table.luma_by_slot[around.b.slot].b |= bit;
+        table.luma_by_slot[around.c.slot].c |= bit;
+        table.luma_by_slot[around.d.slot].d |= bit;
+    }
     return table;
 }
 

@@ -30,8 +30,19 @@ struct NEIGHBOUR_DESCRIPTOR {
     BlockLocation a, b, c, d;  // Left, above, above right, above left.
 };
 
+// The luma blocks, a bit for each luma4x4BlkIdx, whose neighbour A, B, C or D lies in one slot.
+struct LumaBlocksBySlot {
+    uint16_t a = 0, b = 0, c = 0, d = 0;
+};
+
 // By coefficient block. The neighbours of a DC block are the same DC block of the macroblocks to the left and above.
-using NeighbourTable = std::array<NEIGHBOUR_DESCRIPTOR, kCoefficientBlocks>;
+struct NeighbourTable {
+    constexpr NEIGHBOUR_DESCRIPTOR& operator[](int block) { return blocks[block]; }
+    constexpr const NEIGHBOUR_DESCRIPTOR& operator[](int block) const { return blocks[block]; }
+
+    std::array<NEIGHBOUR_DESCRIPTOR, kCoefficientBlocks> blocks{};
+    std::array<LumaBlocksBySlot, kSlotCount> luma_by_slot{};  // the same for the luma blocks, turned around
+};
 
 // Which of the pairs around an MBAFF macroblock are field pairs.
 struct PairPattern {
