@@ -24,12 +24,12 @@ constexpr auto CBP_CODENUM_MAP = [] {
 }();
 
 // Bits 0, 4, 8 ... 60, packed into the lowest sixteen.
-constexpr uint32_t every_fourth_bit(uint64_t bits) {
+constexpr uint16_t every_fourth_bit(uint64_t bits) {
     bits &= 0x1111'1111'1111'1111;
     bits = (bits | bits >> 3) & 0x0303'0303'0303'0303;
     bits = (bits | bits >> 6) & 0x000F'000F'000F'000F;
     bits = (bits | bits >> 12) & 0x0000'00FF'0000'00FF;
-    return static_cast<uint32_t>((bits | bits >> 24) & 0xFFFF);
+    return static_cast<uint16_t>(bits | bits >> 24);
 }
 static_assert(every_fourth_bit(0x8000'0000'0000'0001) == 0x0001);
 static_assert(every_fourth_bit(0x1000'0100'0010'0001) == 0x8421);
@@ -96,9 +96,9 @@ public:
         const int nC = block.category == kCatChromaDc ? kChromaDcNc
                                                       : expected_levels(block.category == kCatLumaDc ? 0 : block.index);
         if (block.coded) {
-            const auto count = static_cast<int>(block.levels.size());
+            const auto count = static_cast<uint8_t>(block.levels.size());
             const auto first = levels - work_.levels(block.index);
-            const uint32_t nonzero = nonzero_slots(block.index) >> first & ((1U << count) - 1);
+            const auto nonzero = static_cast<uint16_t>(nonzero_slots(block.index) >> first & ((1U << count) - 1));
             write_block(block.index, {levels, count, 1, nonzero}, nC);
         } else {
             cavlc_write_empty_block(bs_, nC);

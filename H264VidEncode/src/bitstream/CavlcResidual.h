@@ -10,12 +10,13 @@ namespace encoder {
 inline constexpr int kChromaDcNc = -1;
 
 // `count` levels in scan order, `step` apart: 4 for each of the four blocks into which an 8x8 block is dealt out.
-// Bit i of `nonzero` is set exactly where level i is not zero; the writer reads no other level.
+// Bit i of `nonzero` is set exactly where level i is not zero; the writer reads no other level. The record fits two
+// registers, so that it is not passed through memory.
 struct CavlcLevels {
     const int16_t* first;
-    int count;
-    int step;
-    uint32_t nonzero;
+    uint8_t count;
+    uint8_t step;
+    uint16_t nonzero;
 };
 
 // `nC` is the number of levels that the neighbours lead one to expect, or kChromaDcNc. Returns TotalCoeff.

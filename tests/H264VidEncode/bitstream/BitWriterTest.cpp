@@ -79,8 +79,8 @@ TEST(BitWriter, NeverStoresPastItsBuffer) {
 
 TEST(CavlcResidual, WritesCodesWorkedOutByHand) {
     const auto digits = [](std::array<int16_t, 16> levels) {
-        uint32_t nonzero = 0;
-        for (int i = 0; i < 16; ++i) nonzero |= uint32_t{levels[i] != 0} << i;
+        uint16_t nonzero = 0;
+        for (int i = 0; i < 16; ++i) nonzero |= static_cast<uint16_t>((levels[i] != 0) << i);
         return Digits([&](BIT_WRITER& bs) { cavlc_write_residual_block(bs, {levels.data(), 16, 1, nonzero}, 0); });
     };
     // coeff_token, signs, levels, total_zeros, runs.
