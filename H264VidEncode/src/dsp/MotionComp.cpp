@@ -55,6 +55,7 @@ LUMA_MC_DSP_TABLE init_luma_mc_functions(uint32_t cpu_mask) {
 CHROMA_MC_DSP_TABLE init_chroma_mc_functions(uint32_t cpu_mask) {
     CHROMA_MC_DSP_TABLE table = {chroma_mc};
     if (cpu_mask & kCpuMmxExt) install_chroma_mc_sse2(table);
+    if (admits_avx2(cpu_mask)) install_chroma_mc_avx2(table);
     return table;
 }
 

@@ -36,5 +36,6 @@ CHROMA_MC_DSP_TABLE init_chroma_mc_functions(uint32_t cpu_mask);
 
 void install_luma_mc_sse2(LUMA_MC_DSP_TABLE& table);
 void install_chroma_mc_sse2(CHROMA_MC_DSP_TABLE& table);
+void install_chroma_mc_avx2(CHROMA_MC_DSP_TABLE& table);
 
 }  // namespace encoder
