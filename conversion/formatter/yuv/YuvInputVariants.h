@@ -23,15 +23,19 @@ constexpr InputVariant WithMaximumFirst(InputVariant variant) {
     return variant;
 }
 
-// These layouts have no bits below a 10-bit code. The two forms of 8-bit agree; those of V210 differ in their limits
-// alone.
+// These layouts have no bits below a 10-bit code. The two forms of 8-bit agree; those of V210 differ in the limits of
+// their lines alone, since both read macroblocks through the plain unpacking of a group.
 inline constexpr InputVariant kInput8{
     kYuv8.shape,
     {.tenBits = ReadTenBits<kYuv8>, .atDepth = ReadAtDepth<kYuv8>, .split = SplitYuv8Row},
     {.atDepth = ReadAtDepth<kYuv8>},
 };
 inline constexpr InputVariant kPlainInputV210 = WithMaximumFirst(Input<kV210>());
-inline constexpr InputVariant kVectorInputV210 = Input<kV210>();
+constexpr InputVariant WithPlainBlockLimits(InputVariant variant) {
+    variant.blocks.limitOrder = LimitOrder::MaximumFirst;
+    return variant;
+}
+inline constexpr InputVariant kVectorInputV210 = WithPlainBlockLimits(Input<kV210>());
 
 template <TenBits kLineTenBits>
 constexpr InputVariant Input10_6(DF_ChromaSubSampling_t codeFor420) {

@@ -187,6 +187,7 @@ TEST(YuvInput, InvertedLimitsApplyInTheOrderOfEachClass) {
         Family family;
         int (*rule)(int sample, int min, int max);
         bool rgbCodec = false;
+        int (*blockRule)(int sample, int min, int max) = nullptr;  // where macroblocks follow another rule
     } kCases[] = {
         {{Type::Word10_6, false, kPlain}, MaximumFirst},
         {{Type::Word10_6, false, kVector}, MaximumWins},
@@ -197,7 +198,7 @@ TEST(YuvInput, InvertedLimitsApplyInTheOrderOfEachClass) {
         {{Type::Float, false, kPlain}, MaximumFirst},
         {{Type::Float, false, kVector}, MaximumWins},
         {{Type::V210, false, kPlain}, MaximumFirst},
-        {{Type::V210, false, kVector}, MaximumWins},
+        {{Type::V210, false, kVector}, MaximumWins, false, MaximumFirst},
         {{Type::Byte, true, kPlain}, MaximumFirst},
         {{Type::Word16, true, kPlain}, MaximumFirst},
         {{Type::Word10_6, true, kPlain}, MaximumFirst},
@@ -207,7 +208,7 @@ TEST(YuvInput, InvertedLimitsApplyInTheOrderOfEachClass) {
         {{Type::Word10_6, true, kPlain}, MaximumFirst, kRgbCodec},
         {{Type::Fixed2_14, true, kPlain}, MaximumFirst, kRgbCodec},
     };
-    for (const auto& [family, rule, rgbCodec] : kCases) {
+    for (const auto& [family, lineRule, rgbCodec, blockRule] : kCases) {
         SCOPED_TRACE(testing::Message() << family << (rgbCodec ? " for an RGB codec" : ""));
         FormatterInfo_t info = family.Info(16, 16);
         info.chromaFormat = rgbCodec ? Chroma::Chroma4444 : Chroma::Chroma422;
@@ -217,15 +218,19 @@ TEST(YuvInput, InvertedLimitsApplyInTheOrderOfEachClass) {
         info.chromaMax = kChromaMax;
         Raster raster(family, info);
         raster.Put(Flat(16, 16, 16, kY, kCb, kCr));
-        const int y = rule(kY, kLumaMin, kLumaMax);
-        const int cb = rule(family.rgb ? 128 : kCb, kChromaMin, kChromaMax);
-        const int cr = rule(family.rgb ? 128 : kCr, kChromaMin, kChromaMax);
+        const auto held = [&](auto rule) {
+            return std::array{rule(kY, kLumaMin, kLumaMax), rule(family.rgb ? 128 : kCb, kChromaMin, kChromaMax),
+                              rule(family.rgb ? 128 : kCr, kChromaMin, kChromaMax)};
+        };
 
         for (const SampleSize size : {SampleSize::Byte, SampleSize::Word}) {
             if (rgbCodec) continue;
             info.sampleSize = size;
+            const auto [y, cb, cr] = held(lineRule);
             EXPECT_TRUE(Near(ReadPicture(family, info, raster), Flat(16, 16, 16, y, cb, cr), 0));
         }
+
+        const auto [y, cb, cr] = held(blockRule ? blockRule : lineRule);
 
         info.linePitch = raster.Pitch();
         if (rgbCodec) info.blockLayout = BlockLayout::Rgb;
