@@ -21,6 +21,11 @@ public:
         valid_ = kCapacity;
     }
 
+    // Refills unless `count` bits may be consumed already. A run of short codes then shares one refill.
+    [[gnu::always_inline]] void Ensure(unsigned count) {
+        if (valid_ < count) Refill();
+    }
+
     // First bit highest.
     uint64_t Bits() const { return bits_; }
 

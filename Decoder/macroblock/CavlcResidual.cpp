@@ -140,6 +140,10 @@ template <int kMaxNumCoeff>
     return kSuccessful;
 }
 
+// A block takes at most this many bits before its levels, which refill for themselves, or in all if it has none: 16 of
+// coeff_token, 3 signs and, behind trailing ones only, 23 of total_zeros and runs.
+constexpr unsigned kBitsBeforeLevels = 42;
+
 class CavlcBlockReader {
 public:
     CavlcBlockReader(BitWindow& bits, CoefficientCounts& counts, Macroblock& mb)
@@ -169,7 +173,7 @@ private:
     [[gnu::always_inline]] int ReadResidualBlockCavlc(int block, const uint8_t* scan, int16_t* levels) {
         const int table =
             kCategory == kChromaDc ? h264::kChromaDcCoeffTokenTable : CoeffTokenClass(kCategory == kLumaDc ? 0 : block);
-        bits_.Refill();
+        bits_.Ensure(kBitsBeforeLevels);
         const int token = bits_.Read(COEFF_TOKEN_VLC[table]);
         if (token == 0) return 0;
         if (kCategory != kLumaDc && kCategory != kChromaDc) counts_.Set(block, token >> 2);
