@@ -70,14 +70,19 @@ constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
     return (15 << std::max(suffixLength, 1)) + (1 << (prefix - 3)) - 4096 + bits.Read(prefix - 3);
 }
 
+// A level takes at most 20 bits unless it escapes; 26 bits show whether it does, and hold its prefix if it does.
+constexpr unsigned kBitsBeforeLevel = kMaxLevelPrefix + 1;
+// total_zeros and the runs take at most 41 bits.
+constexpr unsigned kBitsOfZeros = 41;
+
 // The levels behind the trailing ones, from the highest frequency down (9.2.2.1).
 //
-// A level without an escape takes at most 20 bits, so one refill serves two of them; an escape refills for its suffix.
+// A refill serves as many levels as it holds; an escape refills for its suffix.
 [[gnu::always_inline]] inline bool ReadLevels(BitWindow& bits, int totalCoeff, int trailingOnes, int16_t* levels) {
     int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
     int offset = trailingOnes < 3 ? 2 : 0;  // The first level after fewer than three ones cannot be a one itself.
     for (int i = trailingOnes; i < totalCoeff; ++i, offset = 0) {
-        if ((i - trailingOnes) % 2 == 0) bits.Refill();
+        bits.Ensure(kBitsBeforeLevel);
         const int prefix = std::countl_zero(bits.Bits() | 1);
         int levelCode = offset;
         if (prefix < kFirstEscapePrefix) [[likely]] {
@@ -94,7 +99,7 @@ constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
         suffixLength = std::max(suffixLength, 1);
         suffixLength += GrowsSuffix(magnitude, suffixLength) ? 1 : 0;
     }
-    bits.Refill();
+    bits.Ensure(kBitsOfZeros);
     return true;
 }
 
