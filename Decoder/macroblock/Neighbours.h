@@ -60,21 +60,22 @@ class NeighbourFinder {
 public:
     NeighbourFinder(const SliceParameters& slice, std::span<DECODER_MB_CONTEXT> neighbour_buffer);
 
-    DECODER_MB_CONTEXT* Context(int x, int y) const { return contexts_ + (y & rowMask_) * width_ + x; }
+    DECODER_MB_CONTEXT* Context(int x, int y) const { return ContextRow(y) + x; }
     DECODER_MB_MOTION_STRUCTURE* Motion(int x, int y) const { return motion_ + y * width_ + x; }
 
     // Whether the slice has passed the macroblock in column `x` of `row`, or with MBAFF the pair there.
-    bool InSlice(int x, int row) const {
-        const int address = row * width_ + x;
-        return x >= 0 && x < width_ && address >= firstAddress_ && (!groups_ || groups_[address] == group_);
-    }
+    bool InSlice(int x, int row) const { return InSliceAt(x, row * width_ + x); }
 
-    // Without MBAFF.
+    // Without MBAFF. The two rows are found once for all four neighbours.
     void SetupNeighbours(int x, int y, Neighbours& neighbours) const {
-        neighbours.left_pair[0] = Find(x - 1, y);
-        neighbours.above = Find(x, y - 1);
-        neighbours.above_right = Find(x + 1, y - 1);
-        neighbours.above_left = Find(x - 1, y - 1);
+        const int address = y * width_ + x;
+        const int above = address - width_;
+        DECODER_MB_CONTEXT* const row = ContextRow(y);
+        DECODER_MB_CONTEXT* const aboveRow = ContextRow(y - 1);
+        neighbours.left_pair[0] = FindIn(row, x - 1, address - 1);
+        neighbours.above = FindIn(aboveRow, x, above);
+        neighbours.above_right = FindIn(aboveRow, x + 1, above + 1);
+        neighbours.above_left = FindIn(aboveRow, x - 1, above - 1);
         neighbours.geometry = kPlainGeometry;
     }
 
@@ -89,8 +90,17 @@ private:
                                                     {{{0, 3}, {0, 0}, {0, 1}, {0, 2}}}};
     static constexpr NeighbourMb kUnavailable = {&kUnavailableContext, &kIntraMotion};
 
+    DECODER_MB_CONTEXT* ContextRow(int y) const { return contexts_ + (y & rowMask_) * width_; }
+    bool InSliceAt(int x, int address) const {
+        return x >= 0 && x < width_ && address >= firstAddress_ && (!groups_ || groups_[address] == group_);
+    }
+
     NeighbourMb At(int x, int y) const { return {Context(x, y), Motion(x, y)}; }
     NeighbourMb Find(int x, int y) const { return InSlice(x, y) ? At(x, y) : kUnavailable; }
+    // The macroblock in column `x` of the row whose contexts start at `row`, `address` being its own.
+    NeighbourMb FindIn(DECODER_MB_CONTEXT* row, int x, int address) const {
+        return InSliceAt(x, address) ? NeighbourMb{row + x, motion_ + address} : kUnavailable;
+    }
 
     DECODER_MB_CONTEXT* contexts_;
     DECODER_MB_MOTION_STRUCTURE* motion_;
