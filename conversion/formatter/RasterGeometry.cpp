@@ -32,6 +32,10 @@ RasterGeometry::RasterGeometry(RasterShape shape, const FormatterInfo_t& info, u
     fieldDistance_ = fieldBytes + (IsSplit() ? fieldBytes / 4 : 0) + info.fieldOffset;
 }
 
+uint32_t RasterGeometry::AtLeastOwnPitch(RasterShape shape, const FormatterInfo_t& info, uint32_t pitch, int width) {
+    return std::max(pitch, static_cast<uint32_t>(RasterGeometry(shape, info, 0, width).Pitch()));
+}
+
 void RasterGeometry::ClearPadding(RasterRow line) const {
     if (packing_ != Packing::V210) return;
     const RasterRow end = Right(line, width_);

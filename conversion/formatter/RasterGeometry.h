@@ -47,6 +47,9 @@ public:
     // `pitch` 0 selects the layout's own pitch for lines of `width` pixels.
     RasterGeometry(RasterShape shape, const FormatterInfo_t& info, uint32_t pitch, int width);
 
+    // `pitch`, raised where it is below the layout's own for lines of `width` pixels, so that no two lines overlap.
+    static uint32_t AtLeastOwnPitch(RasterShape shape, const FormatterInfo_t& info, uint32_t pitch, int width);
+
     ptrdiff_t Pitch() const { return pitch_; }
     int PixelBytes() const { return pixelBytes_; }  // not for V210
     bool IsSplit() const { return packing_ == RasterShape::Packing::Split2_8; }

@@ -29,7 +29,7 @@ FormatterInfo_t WithKnownStructure(FormatterInfo_t info) {
 // A V210 line takes whole groups of 48 pixels, and lines of macroblocks that lay closer would overwrite each other.
 uint32_t BlockPitch(RasterShape shape, const FormatterInfo_t& info, int width) {
     if (shape.packing != RasterShape::Packing::V210) return info.linePitch2;
-    return std::max<uint32_t>(info.linePitch2, RasterGeometry(shape, info, 0, width).Pitch());
+    return RasterGeometry::AtLeastOwnPitch(shape, info, info.linePitch2, width);
 }
 
 class BlockWalk {

@@ -1,5 +1,4 @@
 // From planes to a raster: one field a call, or consecutive lines.
-#include <algorithm>
 #include <type_traits>
 
 #include "conversion/formatter/walks/ChromaRows.h"
@@ -38,9 +37,8 @@ private:
 
     static uint32_t PitchOf(RasterShape shape, const LineOutputPath<Sample>& path, const FormatterInfo_t& info,
                             int width) {
-        if (!path.raisesShortPitch) return info.linePitch2;
-        const auto lineBytes = static_cast<uint32_t>(RasterGeometry(shape, info, 0, width).Pitch());
-        return std::max(info.linePitch2, lineBytes);
+        return path.raisesShortPitch ? RasterGeometry::AtLeastOwnPitch(shape, info, info.linePitch2, width)
+                                     : info.linePitch2;
     }
 
     bool InterleavedChroma() const { return call_.chromaStep == 2; }
