@@ -45,7 +45,8 @@ void limit_levels(const MB_WORK_RECORD& work, std::span<int16_t> levels) {
     for (int16_t& level : levels) level = std::clamp<int16_t>(level, -limit, limit);
 }
 
-// The positions that lie fewer than `to` places after some bit of `starts`, from those that lie fewer than `from`.
+// Widens `near`, the positions that lie fewer than `from` places after the start of a run, to those that lie fewer
+// than `to` places after it.
 constexpr uint64_t widen_runs(uint64_t near, int from, int to) {
     for (int step = 0; from < to; from += step) {
         step = std::min(from, to - from);
