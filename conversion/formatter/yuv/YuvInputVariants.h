@@ -17,10 +17,13 @@ constexpr InputVariant Input() {
 
 // The plain classes of every layout but 8-bit let a minimum above the maximum win for the samples that do not exceed
 // the maximum.
-constexpr InputVariant WithMaximumFirst(InputVariant variant) {
-    variant.lines.limitOrder = LimitOrder::MaximumFirst;
+constexpr InputVariant WithPlainBlockLimits(InputVariant variant) {
     variant.blocks.limitOrder = LimitOrder::MaximumFirst;
     return variant;
+}
+constexpr InputVariant WithMaximumFirst(InputVariant variant) {
+    variant.lines.limitOrder = LimitOrder::MaximumFirst;
+    return WithPlainBlockLimits(variant);
 }
 
 // These layouts have no bits below a 10-bit code. The two forms of 8-bit agree; those of V210 differ in the limits of
@@ -31,10 +34,6 @@ inline constexpr InputVariant kInput8{
     {.atDepth = ReadAtDepth<kYuv8>},
 };
 inline constexpr InputVariant kPlainInputV210 = WithMaximumFirst(Input<kV210>());
-constexpr InputVariant WithPlainBlockLimits(InputVariant variant) {
-    variant.blocks.limitOrder = LimitOrder::MaximumFirst;
-    return variant;
-}
 inline constexpr InputVariant kVectorInputV210 = WithPlainBlockLimits(Input<kV210>());
 
 template <TenBits kLineTenBits>
