@@ -55,10 +55,11 @@ constexpr auto kInterleavedScans = [] {
 
 constexpr int kMaxSuffixLength = 6;
 
-// Whether a level of this magnitude makes suffixLength grow: past 3 << (suffixLength - 1), up to 6. Worked out in
-// registers rather than looked up, for the next level's read waits on it.
-[[gnu::always_inline]] inline bool GrowsSuffix(int magnitude, int suffixLength) {
-    return suffixLength < kMaxSuffixLength && magnitude > 3 << (suffixLength - 1);
+// The suffixLength after a level of this magnitude read with `suffixLength`: at least 1, and one more past
+// 3 << (suffixLength - 1), up to 6.
+constexpr int NextSuffixLength(int magnitude, int suffixLength) {
+    suffixLength = std::max(suffixLength, 1);
+    return suffixLength + (suffixLength < kMaxSuffixLength && magnitude > 3 << (suffixLength - 1) ? 1 : 0);
 }
 
 constexpr int kFirstEscapePrefix = 14;
@@ -70,6 +71,62 @@ constexpr int kMaxLevelPrefix = 25;  // Far beyond any level of 16 bits.
     return (15 << std::max(suffixLength, 1)) + (1 << (prefix - 3)) - 4096 + bits.Read(prefix - 3);
 }
 
+// The level that levelCode stands for.
+constexpr int16_t Level(int levelCode) {
+    const int magnitude = (levelCode + 2) >> 1;
+    return static_cast<int16_t>(levelCode & 1 ? -magnitude : magnitude);
+}
+
+// How a level is read: with a suffixLength of 0 to 6, or, as the first level after fewer than three trailing ones,
+// which cannot be a one itself, with a suffixLength of 0 or 1 and levelCode raised by 2.
+constexpr int kFirstLevelState = kMaxSuffixLength + 1;
+constexpr int kLevelStates = kFirstLevelState + 2;
+
+constexpr int SuffixLength(int state) { return state < kFirstLevelState ? state : state - kFirstLevelState; }
+constexpr int LevelCodeOffset(int state) { return state < kFirstLevelState ? 0 : 2; }
+
+// A level whose code fits in the first byte, by the state it is read in and that byte. A length of zero marks a longer
+// code.
+struct ShortLevel {
+    int16_t level;
+    uint8_t length;
+    uint8_t nextState;
+};
+
+constexpr auto kShortLevels = [] {
+    std::array<std::array<ShortLevel, 256>, kLevelStates> levels{};
+    for (int state = 0; state < kLevelStates; ++state) {
+        const int suffixLength = SuffixLength(state);
+        for (int byte = 1; byte < 256; ++byte) {
+            const int prefix = std::countl_zero(static_cast<uint8_t>(byte));
+            const int length = prefix + 1 + suffixLength;
+            if (length > 8) continue;
+            const int suffix = byte >> (8 - length) & ((1 << suffixLength) - 1);
+            const int levelCode = LevelCodeOffset(state) + (prefix << suffixLength) + suffix;
+            levels[state][byte] = {Level(levelCode), static_cast<uint8_t>(length),
+                                   static_cast<uint8_t>(NextSuffixLength((levelCode + 2) >> 1, suffixLength))};
+        }
+    }
+    return levels;
+}();
+
+// A level whose code is longer than a byte. Returns the next state, or -1 if the prefix is too long.
+[[gnu::always_inline]] inline int ReadLongLevel(BitWindow& bits, int state, int16_t& level) {
+    const int suffixLength = SuffixLength(state);
+    const int prefix = std::countl_zero(bits.Bits() | 1);
+    int levelCode = LevelCodeOffset(state);
+    if (prefix < kFirstEscapePrefix) [[likely]] {
+        levelCode += ((prefix - 1) << suffixLength) + bits.Read(prefix + 1 + suffixLength);
+    } else {
+        if (prefix > kMaxLevelPrefix) return -1;
+        bits.Skip(prefix + 1);
+        bits.Refill();
+        levelCode += ReadEscapedLevelCode(bits, prefix, suffixLength);
+    }
+    level = Level(levelCode);
+    return NextSuffixLength((levelCode + 2) >> 1, suffixLength);
+}
+
 // A level takes at most 20 bits unless it escapes; 26 bits show whether it does, and hold its prefix if it does.
 constexpr unsigned kBitsBeforeLevel = kMaxLevelPrefix + 1;
 // total_zeros and the runs take at most 41 bits.
@@ -79,25 +136,18 @@ constexpr unsigned kBitsOfZeros = 41;
 //
 // A refill serves as many levels as it holds; an escape refills for its suffix.
 [[gnu::always_inline]] inline bool ReadLevels(BitWindow& bits, int totalCoeff, int trailingOnes, int16_t* levels) {
-    int suffixLength = totalCoeff > 10 && trailingOnes < 3 ? 1 : 0;
-    int offset = trailingOnes < 3 ? 2 : 0;  // The first level after fewer than three ones cannot be a one itself.
-    for (int i = trailingOnes; i < totalCoeff; ++i, offset = 0) {
+    int state = trailingOnes < 3 ? kFirstLevelState + (totalCoeff > 10 ? 1 : 0) : 0;
+    for (int i = trailingOnes; i < totalCoeff; ++i) {
         bits.Ensure(kBitsBeforeLevel);
-        const int prefix = std::countl_zero(bits.Bits() | 1);
-        int levelCode = offset;
-        if (prefix < kFirstEscapePrefix) [[likely]] {
-            levelCode += ((prefix - 1) << suffixLength) + bits.Read(prefix + 1 + suffixLength);
+        const ShortLevel& entry = kShortLevels[state][bits.Bits() >> 56];
+        if (entry.length != 0) [[likely]] {
+            bits.Skip(entry.length);
+            levels[i] = entry.level;
+            state = entry.nextState;
         } else {
-            if (prefix > kMaxLevelPrefix) return false;
-            bits.Skip(prefix + 1);
-            bits.Refill();
-            levelCode += ReadEscapedLevelCode(bits, prefix, suffixLength);
+            state = ReadLongLevel(bits, state, levels[i]);
+            if (state < 0) return false;
         }
-        const int magnitude = (levelCode + 2) >> 1;
-        const int negative = -(levelCode & 1);
-        levels[i] = static_cast<int16_t>((magnitude ^ negative) - negative);
-        suffixLength = std::max(suffixLength, 1);
-        suffixLength += GrowsSuffix(magnitude, suffixLength) ? 1 : 0;
     }
     bits.Ensure(kBitsOfZeros);
     return true;
