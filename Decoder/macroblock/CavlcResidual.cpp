@@ -37,11 +37,12 @@ constexpr auto TOTAL_ZEROS_CHROMA_DC_VLC = MakeZerosTables(h264::kTotalZerosChro
 constexpr auto RUN_BEFORE_VLC = MakeZerosTables(h264::kRunBefore);                      // By zerosLeft, up to 7.
 
 // The coeff_token table by the sum of the counts to the left and above, which shows how many of them exist (9.2.1).
+// Held as addresses, for the look-up of the token waits on it.
 constexpr auto kTokenTableBySum = [] {
-    std::array<uint8_t, 2 * kTotalCoeffUnavailable + 1> tables{};
+    std::array<const VlcTable*, 2 * kTotalCoeffUnavailable + 1> tables{};
     for (int sum = 0; sum < std::ssize(tables); ++sum)
-        tables[sum] =
-            h264::CoeffTokenTable(sum < kTotalCoeffUnavailable ? (sum + 1) / 2 : sum % kTotalCoeffUnavailable);
+        tables[sum] = &COEFF_TOKEN_VLC[h264::CoeffTokenTable(
+            sum < kTotalCoeffUnavailable ? (sum + 1) / 2 : sum % kTotalCoeffUnavailable)];
     return tables;
 }();
 
@@ -222,14 +223,16 @@ public:
     }
 
 private:
-    int CoeffTokenClass(int block) const { return kTokenTableBySum[counts_.Left(block) + counts_.Above(block)]; }
+    const VlcTable& CoeffTokenTable(int block) const {
+        return *kTokenTableBySum[counts_.Left(block) + counts_.Above(block)];
+    }
 
     template <BlockCategory kCategory>
     [[gnu::always_inline]] int ReadResidualBlockCavlc(int block, const uint8_t* scan, int16_t* levels) {
-        const int table =
-            kCategory == kChromaDc ? h264::kChromaDcCoeffTokenTable : CoeffTokenClass(kCategory == kLumaDc ? 0 : block);
+        const VlcTable& table = kCategory == kChromaDc ? COEFF_TOKEN_VLC[h264::kChromaDcCoeffTokenTable]
+                                                       : CoeffTokenTable(kCategory == kLumaDc ? 0 : block);
         bits_.Ensure(kBitsBeforeLevels);
-        const int token = bits_.Read(COEFF_TOKEN_VLC[table]);
+        const int token = bits_.Read(table);
         if (token == 0) return 0;
         if (kCategory != kLumaDc && kCategory != kChromaDc) counts_.Set(block, token >> 2);
         if (int error = ReadCoefficients<MaxNumCoeff(kCategory)>(bits_, token, scan, levels)) return error;
