@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "Decoder/macroblock/BitWindow.h"
@@ -35,6 +36,31 @@ constexpr auto MakeZerosTables(const h264::VlcCode (&codes)[kRows][kValues]) {
 constexpr auto TOTAL_ZEROS_VLC = MakeZerosTables(h264::kTotalZeros);                    // By TotalCoeff.
 constexpr auto TOTAL_ZEROS_CHROMA_DC_VLC = MakeZerosTables(h264::kTotalZerosChromaDc);  // By TotalCoeff.
 constexpr auto RUN_BEFORE_VLC = MakeZerosTables(h264::kRunBefore);                      // By zerosLeft, up to 7.
+
+// zerosLeft after a run_before whose code fits in the first byte, by zerosLeft before it and that byte. Every code of
+// zerosLeft up to 6 does; past 6 a byte of zeros begins a longer or no code. A negative zerosLeft stands for a run
+// longer than zerosLeft, or, as `kLongRun`, for the longer codes.
+struct ZerosAfterRun {
+    static constexpr int8_t kLongRun = INT8_MIN;
+
+    uint8_t length;
+    int8_t zerosLeft;
+};
+
+constexpr auto kZerosAfterRun = [] {
+    std::array<std::array<ZerosAfterRun, 256>, 16> entries{};
+    for (int zerosLeft = 1; zerosLeft < std::ssize(entries); ++zerosLeft) {
+        const auto& codes = h264::kRunBefore[std::min(zerosLeft, 7) - 1];
+        for (int byte = 0; byte < 256; ++byte) {
+            entries[zerosLeft][byte] = {0, ZerosAfterRun::kLongRun};
+            for (int run = 0; run < std::ssize(codes); ++run)
+                if (const h264::VlcCode& code = codes[run];
+                    code.length > 0 && code.length <= 8 && byte >> (8 - code.length) == code.bits)
+                    entries[zerosLeft][byte] = {code.length, static_cast<int8_t>(std::max(zerosLeft - run, -1))};
+        }
+    }
+    return entries;
+}();
 
 // The coeff_token table by the sum of the counts to the left and above, which shows how many of them exist (9.2.1).
 // Held as addresses, for the look-up of the token waits on it.
@@ -187,10 +213,16 @@ template <int kMaxNumCoeff>
     const uint8_t* packedScan = scan + totalCoeff - 1;  // Where a level would go without zeros before it.
     block[packedScan[zerosLeft]] = levels[0];
     for (int i = 1; i < totalCoeff; ++i) {
-        const int run = bits.Read(RUN_BEFORE_VLC[std::min(zerosLeft, 7)]);
-        zerosLeft -= run;
-        if (zerosLeft < 0) [[unlikely]]
-            return run == VlcEntry::kNoCode ? kErrorInvalidRunBefore : kErrorInBitstream;
+        const ZerosAfterRun& entry = kZerosAfterRun[zerosLeft][bits.Bits() >> 56];
+        if (entry.zerosLeft < 0) [[unlikely]] {
+            if (entry.zerosLeft != ZerosAfterRun::kLongRun) return kErrorInBitstream;
+            const int run = bits.Read(RUN_BEFORE_VLC[7]);
+            zerosLeft -= run;
+            if (zerosLeft < 0) return run == VlcEntry::kNoCode ? kErrorInvalidRunBefore : kErrorInBitstream;
+        } else {
+            bits.Skip(entry.length);
+            zerosLeft = entry.zerosLeft;
+        }
         block[packedScan[zerosLeft - i]] = levels[i];
     }
     return kSuccessful;
