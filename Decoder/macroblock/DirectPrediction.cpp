@@ -112,24 +112,42 @@ MotionVector InCurrentUnits(MotionVector mvCol, VerticalScale scale) {
     return MakeVector(mvCol.x, scale == VerticalScale::FieldToFrame ? 2 * mvCol.y : mvCol.y / 2);
 }
 
-void DeriveTemporal(CurrentMb& current, unsigned quadrants, const std::array<int16_t, kMaxReferences>& factors) {
+// Says whether the quadrants are sure to move alike: with direct_8x8_inference_flag, four co-located quadrants that
+// agree in their reference and their corner vector give the same motion, which is then derived once.
+bool DeriveTemporal(CurrentMb& current, unsigned quadrants, const std::array<int16_t, kMaxReferences>& factors) {
     const ColocatedMb colocatedMb(current.slice, current.mb.position);
-#pragma GCC unroll 4
-    for (int quadrant = 0; quadrant < 4; ++quadrant) {
-        if (!(quadrants >> quadrant & 1)) continue;
-        const Quadrant area = QuadrantPartition(quadrant);
-        const ColocatedQuadrant colocated = colocatedMb.At(quadrant);
+    // Sets the area's references, and returns what sets the vectors of each of its inference units.
+    const auto referTo = [&](auto area, const ColocatedQuadrant& colocated) {
         const int refIdxL0 = MapColocatedRefIdx(current, colocated.ref_pic_id, colocatedMb.Scale());
         const int factor = factors[refIdxL0];
         current.SetReference(0, area, refIdxL0);
         current.SetReference(1, area, 0);
-        ForEachInferenceUnit(current, area, colocated, [&](auto unit, MotionVector stored) {
+        return [&current, &colocatedMb, factor](auto unit, MotionVector stored) {
             const MotionVector mvCol = InCurrentUnits(stored, colocatedMb.Scale());
             const MotionVector mvL0 = MakeVector((factor * mvCol.x + 128) >> 8, (factor * mvCol.y + 128) >> 8);
             unit.Fill(current.motion->mv[0], mvL0);
             unit.Fill(current.motion->mv[1], mvL0 - mvCol);
-        });
+        };
+    };
+
+    std::array<ColocatedQuadrant, 4> colocated;
+    bool alike = quadrants == kAllQuadrants && current.slice.direct_8x8_inference_flag;
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        colocated[quadrant] = colocatedMb.At(quadrant);
+        alike &= colocated[quadrant].ref_pic_id == colocated[0].ref_pic_id &&
+                 colocated[quadrant].corner_mv == colocated[0].corner_mv;
     }
+    if (alike) {
+        referTo(WholeMb{}, colocated[0])(WholeMb{}, colocated[0].corner_mv);
+        return true;
+    }
+#pragma GCC unroll 4
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        if (!(quadrants >> quadrant & 1)) continue;
+        const Quadrant area = QuadrantPartition(quadrant);
+        ForEachInferenceUnit(current, area, colocated[quadrant], referTo(area, colocated[quadrant]));
+    }
+    return false;
 }
 
 // Direct motion is derived piecewise but is often uniform, and larger pieces are cheaper to predict and to deblock.
@@ -177,11 +195,10 @@ void DirectPredictor::ComputeDistScaleFactors(const SliceParameters& slice, MbSt
 
 Partitioning DirectPredictor::DeriveDirectMotion(CurrentMb& current, unsigned quadrants) const {
     current.context->direct_mark = static_cast<uint8_t>(quadrants);
-    if (!current.slice.direct_spatial_mv_pred_flag)
-        DeriveTemporal(current, quadrants, dist_scale_factor_[current.mb.position.structure]);
-    else if (DeriveSpatial(current, quadrants))
-        return Partitioning::Whole;
-    return CoarsestPartitioning(current);
+    const bool alike = current.slice.direct_spatial_mv_pred_flag
+                           ? DeriveSpatial(current, quadrants)
+                           : DeriveTemporal(current, quadrants, dist_scale_factor_[current.mb.position.structure]);
+    return alike ? Partitioning::Whole : CoarsestPartitioning(current);
 }
 
 void ComputeImplicitWeights(CurrentMb& current) {
