@@ -2,6 +2,7 @@
 // `CabacReader` has the same operations. Values are returned as coded; the macroblock layer checks their ranges.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,8 +42,22 @@ public:
         return current_.references->count[list] == 2 ? 1 - bits_.ReadBits(1) : bits_.ReadExpGolombUE();
     }
 
+    // Both components come from one look at the stream when their codes fit in it, as all but huge differences do.
     template <int kWidth, int kHeight>
     MotionVector ReadMvd(int /*list*/, Partition<kWidth, kHeight> /*partition*/) {
+        // The code of x takes at most 27 of the 57 valid bits, that of y 29 of the rest.
+        constexpr int kMaxZerosX = 13;
+        constexpr int kMaxZerosY = 14;
+        const uint64_t bits = bits_.Peek64();
+        const int zerosX = std::countl_zero(bits | 1);
+        if (zerosX <= kMaxZerosX) [[likely]] {
+            const uint64_t rest = bits << (2 * zerosX + 1);
+            const int zerosY = std::countl_zero(rest | 1);
+            if (zerosY <= kMaxZerosY) [[likely]] {
+                bits_.SkipBits(2 * (zerosX + zerosY + 1));
+                return MakeVector(SignedCode(bits >> (63 - 2 * zerosX)), SignedCode(rest >> (63 - 2 * zerosY)));
+            }
+        }
         const int x = bits_.ReadExpGolombSE();
         return MakeVector(x, bits_.ReadExpGolombSE());
     }
@@ -70,6 +85,13 @@ public:
     int ReadResidual();
 
 private:
+    // se(v) from the bits of a ue(v) code, its leading zeros and the first one included.
+    static int SignedCode(uint64_t codeBits) {
+        const auto code = static_cast<uint32_t>(codeBits) - 1;
+        const auto magnitude = static_cast<int32_t>((code + 1) >> 1);
+        return (code & 1) != 0 ? magnitude : -magnitude;
+    }
+
     BITSTREAM_READER bits_;
     CurrentMb& current_;
     int64_t skipRun_ = -1;  // Skipped macroblocks still to come; negative when the next mb_skip_run is due.
