@@ -27,7 +27,8 @@ public:
           layer_(reader_, current_),
           reconstructor_(slice.picture, slice.reconstruction),
           prefetcher_(slice),
-          exporter_(slice, finder_) {}
+          exporter_(slice, finder_),
+          sliceNum_(static_cast<uint16_t>(slice.slice_index % DeblockRecord::kNoSlice)) {}
 
     SliceResult DecodeSliceMBs() {
         const int width = picture_.PicWidthInMbs;
@@ -110,12 +111,12 @@ private:
 
     // Slices of a damaged stream may overlap. The first to reach a macroblock owns it, with its records and samples.
     bool Claim(DeblockRecord& record) const {
-        const auto own = static_cast<uint16_t>(slice_.slice_index % DeblockRecord::kNoSlice);
         uint16_t expected = DeblockRecord::kNoSlice;
         if (slice_.concurrent)
-            return std::atomic_ref(record.slice_num).compare_exchange_strong(expected, own, std::memory_order_relaxed);
+            return std::atomic_ref(record.slice_num)
+                .compare_exchange_strong(expected, sliceNum_, std::memory_order_relaxed);
         if (record.slice_num != expected) return false;
-        record.slice_num = own;
+        record.slice_num = sliceNum_;
         return true;
     }
 
@@ -138,6 +139,7 @@ private:
     Reconstructor reconstructor_;
     Prefetcher prefetcher_;
     NativeExporter exporter_;
+    const uint16_t sliceNum_;  // What the deblocking records of its macroblocks hold, never `kNoSlice`.
     int mbsDecoded_ = 0;
 };
 
