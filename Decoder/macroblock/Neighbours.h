@@ -66,17 +66,31 @@ public:
     // Whether the slice has passed the macroblock in column `x` of `row`, or with MBAFF the pair there.
     bool InSlice(int x, int row) const { return InSliceAt(x, row * width_ + x); }
 
-    // Without MBAFF. The two rows are found once for all four neighbours.
+    // Without MBAFF. The neighbours lie at fixed distances from the macroblock in both arrays.
     void SetupNeighbours(int x, int y, Neighbours& neighbours) const {
         const int address = y * width_ + x;
-        const int above = address - width_;
         DECODER_MB_CONTEXT* const row = ContextRow(y);
         DECODER_MB_CONTEXT* const aboveRow = ContextRow(y - 1);
-        neighbours.left_pair[0] = FindIn(row, x - 1, address - 1);
-        neighbours.above = FindIn(aboveRow, x, above);
-        neighbours.above_right = FindIn(aboveRow, x + 1, above + 1);
-        neighbours.above_left = FindIn(aboveRow, x - 1, above - 1);
+        DECODER_MB_MOTION_STRUCTURE* const own = motion_ + address;
+        const auto find = [&](DECODER_MB_CONTEXT* contexts, int column, int offset) {
+            return InSliceAt(column, address + offset) ? NeighbourMb{contexts + column, own + offset} : kUnavailable;
+        };
+        neighbours.left_pair[0] = find(row, x - 1, -1);
+        neighbours.above = find(aboveRow, x, -width_);
+        neighbours.above_right = find(aboveRow, x + 1, 1 - width_);
+        neighbours.above_left = find(aboveRow, x - 1, -1 - width_);
         neighbours.geometry = kPlainGeometry;
+    }
+
+    // Without MBAFF, when the slice has just decoded the macroblock on the left: it and the two above the current one
+    // were the neighbours of that one, so only the one above and to the right is new.
+    void MoveRight(int x, int y, Neighbours& neighbours) const {
+        const int aboveRight = (y - 1) * width_ + x + 1;
+        neighbours.left_pair[0] = At(x - 1, y);
+        neighbours.above_left = neighbours.above;
+        neighbours.above = neighbours.above_right;
+        neighbours.above_right =
+            InSliceAt(x + 1, aboveRight) ? NeighbourMb{ContextRow(y - 1) + x + 1, motion_ + aboveRight} : kUnavailable;
     }
 
     // For the top or bottom macroblock of a frame or field pair.
@@ -92,15 +106,12 @@ private:
 
     DECODER_MB_CONTEXT* ContextRow(int y) const { return contexts_ + (y & rowMask_) * width_; }
     bool InSliceAt(int x, int address) const {
-        return x >= 0 && x < width_ && address >= firstAddress_ && (!groups_ || groups_[address] == group_);
+        return static_cast<unsigned>(x) < static_cast<unsigned>(width_) && address >= firstAddress_ &&
+               (!groups_ || groups_[address] == group_);
     }
 
     NeighbourMb At(int x, int y) const { return {Context(x, y), Motion(x, y)}; }
     NeighbourMb Find(int x, int y) const { return InSlice(x, y) ? At(x, y) : kUnavailable; }
-    // The macroblock in column `x` of the row whose contexts start at `row`, `address` being its own.
-    NeighbourMb FindIn(DECODER_MB_CONTEXT* row, int x, int address) const {
-        return InSliceAt(x, address) ? NeighbourMb{row + x, motion_ + address} : kUnavailable;
-    }
 
     DECODER_MB_CONTEXT* contexts_;
     DECODER_MB_MOTION_STRUCTURE* motion_;

@@ -34,12 +34,15 @@ public:
         const int width = picture_.PicWidthInMbs;
         const int end = picture_.MbaffFrameFlag ? picture_.MbCount() / 2 : picture_.MbCount();
         int row = 0;
+        int previous = -1;
         for (int address = slice_.first_mb_in_slice; address < end; address = NextMbAddress(address, end)) {
             while (address >= (row + 1) * width) ++row;
             const int x = address - row * width;
-            if (int error = picture_.MbaffFrameFlag ? DecodePair(x, row) : DecodeSingle(x, row))
+            const bool followsLeft = x > 0 && previous == address - 1;
+            if (int error = picture_.MbaffFrameFlag ? DecodePair(x, row) : DecodeSingle(x, row, followsLeft))
                 return {error, mbsDecoded_};
             if (reader_.DecodeEndOfSliceFlag()) break;
+            previous = address;
         }
         return {kSuccessful, mbsDecoded_};
     }
@@ -53,8 +56,12 @@ private:
 
     bool IsSkipped() { return slice_.slice_type != SliceType::I && reader_.DecodeMbSkipFlag(); }
 
-    int DecodeSingle(int x, int y) {
-        finder_.SetupNeighbours(x, y, current_.neighbours);
+    // `followsLeft`: the macroblock on the left is the one decoded last.
+    int DecodeSingle(int x, int y, bool followsLeft) {
+        if (followsLeft)
+            finder_.MoveRight(x, y, current_.neighbours);
+        else
+            finder_.SetupNeighbours(x, y, current_.neighbours);
         return DecodeMacroblock(MbPosition(picture_, x, y, false), IsSkipped());
     }
 
