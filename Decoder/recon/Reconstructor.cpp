@@ -1,5 +1,6 @@
 #include "Decoder/recon/Reconstructor.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -14,6 +15,18 @@ struct Dequantiser {
     int qpDiv6;
 };
 
+// Where each luma block starts, by luma4x4BlkIdx, in samples from the top left of its macroblock.
+struct BlockCorner {
+    uint8_t row;
+    uint8_t column;
+};
+constexpr auto kLumaBlockCorners = [] {
+    std::array<BlockCorner, kLumaBlocks> corners{};
+    for (int block = 0; block < kLumaBlocks; ++block)
+        corners[block] = {static_cast<uint8_t>(4 * BlockRow(block)), static_cast<uint8_t>(4 * BlockColumn(block))};
+    return corners;
+}();
+
 // Adds the residual of one macroblock (H.264 8.5).
 class ResidualAdder {
 public:
@@ -21,7 +34,8 @@ public:
         : kernels_(parameters.dsp->residual), scaling_(*parameters.scaling), mb_(mb), samples_(samples) {}
 
     uint8_t* LumaBlock(int block) const {
-        return samples_.luma + 4 * (BlockRow(block) * samples_.luma_stride + BlockColumn(block));
+        const BlockCorner corner = kLumaBlockCorners[block];
+        return samples_.luma + corner.row * samples_.luma_stride + corner.column;
     }
 
     // For luma blocks that are transformed with their own DC, in the macroblock's transform size.
