@@ -15,6 +15,9 @@ namespace decoder {
 
 class CabacReader {
 public:
+    // Its contexts depend on the vector differences of the neighbours.
+    static constexpr bool kKeepsMvd = true;
+
     CabacReader(BITSTREAM_READER bits, CurrentMb& current);
 
     bool DecodeMbSkipFlag();

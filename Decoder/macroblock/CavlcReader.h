@@ -14,6 +14,8 @@ namespace decoder {
 
 class CavlcReader {
 public:
+    static constexpr bool kKeepsMvd = false;
+
     CavlcReader(const BITSTREAM_READER& bits, CurrentMb& current) : bits_(bits), current_(current) {}
 
     bool DecodeMbSkipFlag() {

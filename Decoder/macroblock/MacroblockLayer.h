@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "Decoder/macroblock/IntraModes.h"
@@ -47,7 +49,11 @@ public:
 
 private:
     void StartMacroblock() {
-        *current_.context = kBlankContext;
+        // A reader that keeps no vector differences leaves them unread, and need not clear them.
+        if constexpr (Reader::kKeepsMvd)
+            *current_.context = kBlankContext;
+        else
+            std::memcpy(current_.context, &kBlankContext, offsetof(DECODER_MB_CONTEXT, mvd));
         *current_.motion = kIntraMotion;
         current_.context->mb_field_decoding_flag = current_.mb_field_decoding_flag;
         current_.motion->field_flag = current_.mb_field_decoding_flag;
