@@ -22,7 +22,8 @@ void UseChromaAvx2(PredictionKernels& kernels);
 void UseResidualAvx2(ResidualKernels& kernels);
 void UseResidualSquareAvx2(ResidualKernels& kernels);
 
-// Takes the squares that the AVX2 form declines.
+// Take the blocks and squares that the AVX2 forms decline.
+void DequantIdct4x4AddBSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6);
 void DequantIdctSquareAddSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
                               const int16_t* dc);
 

@@ -1,5 +1,6 @@
-// The four 4x4 blocks of an 8x8 square at once, in 16 bits: the upper two blocks in the low half of each vector, the
-// lower two in the high half. Squares with levels so large that 16 bits might overflow go to the 32-bit kernel.
+// 4x4 transforms in 16 bits: the four blocks of an 8x8 square at once, the upper two blocks in the low half of each
+// vector and the lower two in the high half, and a lone block two rows to a vector. Levels so large that 16 bits might
+// overflow go to the 32-bit kernels.
 
 #include "Decoder/dsp/InverseTransform.h"
 #include "Decoder/dsp/KernelForms.h"
@@ -16,27 +17,45 @@ using Square = std::array<WideWords, 4>;
 constexpr int kCoefficientBits = 11;
 constexpr int kDcBits = 13;
 
+// Scales levels in 16 bits, and keeps the bits of every product so as to tell whether one was out of bounds.
+class BoundedScaler {
+public:
+    explicit BoundedScaler(int qpDiv6)
+        : up_(_mm_cvtsi32_si128(qpDiv6)), allowedBits_(_mm_cvtsi32_si128(kCoefficientBits + ScaleShift(4) - qpDiv6)) {}
+
+    WideWords Scale(__m256i level, __m256i factor) {
+        const __m256i magnitude = _mm256_abs_epi16(level);
+        const __m256i product = _mm256_mullo_epi16(magnitude, factor);
+        lowBits_ = _mm256_or_si256(lowBits_, product);
+        highBits_ = _mm256_or_si256(highBits_, _mm256_mulhi_epu16(magnitude, factor));
+        const __m256i scaled = _mm256_sll_epi16(_mm256_sign_epi16(product, level), up_);
+        return {_mm256_mulhrs_epi16(scaled, WideWords::Splat(1 << (15 - ScaleShift(4))).v)};
+    }
+
+    bool InBounds() const {
+        const __m256i excess = _mm256_or_si256(highBits_, _mm256_srl_epi16(lowBits_, allowedBits_));
+        return _mm256_testz_si256(excess, excess);
+    }
+
+private:
+    __m128i up_;
+    __m128i allowedBits_;
+    __m256i lowBits_ = _mm256_setzero_si256();
+    __m256i highBits_ = _mm256_setzero_si256();
+};
+
 // Each vector holds two rows: the upper and lower rows of the left blocks, then those of the right blocks. Returns
 // false if a coefficient is out of bounds.
 [[gnu::always_inline]] inline bool Dequantise(Square& square, const int16_t* levels, const uint16_t* scale,
                                               int qpDiv6) {
-    const __m128i up = _mm_cvtsi32_si128(qpDiv6);
-    __m256i lowBits = _mm256_setzero_si256();
-    __m256i highBits = _mm256_setzero_si256();
+    BoundedScaler scaler(qpDiv6);
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const __m256i level = Join(Bytes::Load<16>(levels + 8 * i), Bytes::Load<16>(levels + 32 + 8 * i));
         const __m256i factor = _mm256_broadcastsi128_si256(Bytes::Load<16>(scale + 8 * (i % 2)).v);
-        const __m256i magnitude = _mm256_abs_epi16(level);
-        const __m256i product = _mm256_mullo_epi16(magnitude, factor);
-        lowBits = _mm256_or_si256(lowBits, product);
-        highBits = _mm256_or_si256(highBits, _mm256_mulhi_epu16(magnitude, factor));
-        const __m256i scaled = _mm256_sll_epi16(_mm256_sign_epi16(product, level), up);
-        square[i] = {_mm256_mulhrs_epi16(scaled, WideWords::Splat(1 << (15 - ScaleShift(4))).v)};
+        square[i] = scaler.Scale(level, factor);
     }
-    const __m128i allowedBits = _mm_cvtsi32_si128(kCoefficientBits + ScaleShift(4) - qpDiv6);
-    const __m256i excess = _mm256_or_si256(highBits, _mm256_srl_epi16(lowBits, allowedBits));
-    return _mm256_testz_si256(excess, excess);
+    return scaler.InBounds();
 }
 
 [[gnu::always_inline]] inline bool InsertDcs(Square& square, const int16_t* dc) {
@@ -97,8 +116,49 @@ void DequantIdctSquareAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels,
     AddRows(dst, stride, InverseTransform(square));
 }
 
+// The four lines of a lone block, each in the low half of a vector.
+using Lines = std::array<Words, 4>;
+
+// From two vectors of two rows each to the four columns. Applied to columns, it gives the rows.
+[[gnu::always_inline]] inline Lines ColumnsOf(Words upper, Words lower) {
+    const Bytes even = Bytes::Interleave<2>(Bytes{upper.v}, Bytes{lower.v});
+    const Bytes odd = Bytes::InterleaveHigh<2>(Bytes{upper.v}, Bytes{lower.v});
+    const Bytes left = Bytes::Interleave<2>(even, odd);
+    const Bytes right = Bytes::InterleaveHigh<2>(even, odd);
+    return {{{left.v}, {left.Skip<8>().v}, {right.v}, {right.Skip<8>().v}}};
+}
+
+// From the four lines one way, rows or columns, to the four lines the other way.
+[[gnu::always_inline]] inline Lines LinesOf(const Lines& crossing) {
+    const auto pair = [&](int first) {
+        return Words{Bytes::Interleave<8>(Bytes{crossing[first].v}, Bytes{crossing[first + 1].v}).v};
+    };
+    return ColumnsOf(pair(0), pair(2));
+}
+
+void DequantIdct4x4AddB(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
+    BoundedScaler scaler(qpDiv6);
+    const WideWords block = scaler.Scale(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scale)));
+    if (!scaler.InBounds()) [[unlikely]]
+        return DequantIdct4x4AddBSse2(dst, stride, levels, scale, qpDiv6);
+    Lines rows = LinesOf(InverseTransform(ColumnsOf(block.Low(), block.High())));
+    rows[0] = rows[0] + Words::Splat(32);
+    rows = InverseTransform(rows);
+    const auto add = [&](int y) {
+        const Words residual{Bytes::Interleave<8>(Bytes{rows[y].v}, Bytes{rows[y + 1].v}).v};
+        return Words::Widen(Bytes::LoadPair<4>(dst + y * stride, dst + (y + 1) * stride)) + (residual >> 6);
+    };
+    const Bytes samples = Clip1(add(0), add(2));
+    samples.StorePair<4>(dst, dst + stride);
+    samples.Skip<8>().StorePair<4>(dst + 2 * stride, dst + 3 * stride);
+}
+
 }  // namespace
 
-void UseResidualSquareAvx2(ResidualKernels& kernels) { kernels.DequantIdctSquareAdd = DequantIdctSquareAdd; }
+void UseResidualSquareAvx2(ResidualKernels& kernels) {
+    kernels.DequantIdct4x4AddB = DequantIdct4x4AddB;
+    kernels.DequantIdctSquareAdd = DequantIdctSquareAdd;
+}
 
 }  // namespace decoder

@@ -53,10 +53,6 @@ void DequantIdct4x4AddA(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, c
     Add4x4(dst, stride, TransformRows<true>(TransformRows<false>(block)));
 }
 
-void DequantIdct4x4AddB(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
-    Add4x4(dst, stride, TransformRows<true>(TransformRows<false>(Dequantise<4>(levels, scale, qpDiv6))));
-}
-
 void DequantIdct8x8Add(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
     const Block8x8 residual = TransformRows<true>(TransformRows<false>(Dequantise<8>(levels, scale, qpDiv6)));
     for (int y = 0; y < 8; y += 2) AddTwoRows(dst + y * stride, stride, residual[y], residual[y + 1]);
@@ -75,13 +71,20 @@ void AddDC8x8(uint8_t* dst, ptrdiff_t stride, const int16_t* dc) {
 
 }  // namespace
 
+void DequantIdct4x4AddBSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
+    Add4x4(dst, stride, TransformRows<true>(TransformRows<false>(Dequantise<4>(levels, scale, qpDiv6))));
+}
+
 void DequantIdctSquareAddSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
                               const int16_t* dc) {
-    DequantIdctSquareByBlocks<DequantIdct4x4AddA, DequantIdct4x4AddB, AddDC4x4>(dst, stride, levels, scale, qpDiv6, dc);
+    DequantIdctSquareByBlocks<DequantIdct4x4AddA, DequantIdct4x4AddBSse2, AddDC4x4>(dst, stride, levels, scale, qpDiv6,
+                                                                                    dc);
 }
 
 void UseResidualSse2(ResidualKernels& kernels) {
-    kernels = {DequantIdct4x4AddA, DequantIdct4x4AddB, DequantIdct8x8Add, AddDC4x4, AddDC8x8, DequantIdctSquareAddSse2};
+    kernels = {
+        DequantIdct4x4AddA, DequantIdct4x4AddBSse2, DequantIdct8x8Add, AddDC4x4, AddDC8x8, DequantIdctSquareAddSse2,
+    };
 }
 
 }  // namespace decoder

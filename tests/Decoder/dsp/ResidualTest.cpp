@@ -86,7 +86,11 @@ TEST_F(ResidualKernelTest, ColumnSumsBeyondSixteenBitsStayWhite) {
 TEST_F(ResidualKernelTest, AllFormsAgreeOnAnyLevels) {
     for (int trial = 0; trial < 3000; ++trial) {
         const int size = trial % 2 == 0 ? 4 : 8;
-        const Coefficients c = RandomCoefficients(size, (1 << Between(0, 15)) - 1);
+        Coefficients c = RandomCoefficients(size, (1 << Between(0, 15)) - 1);
+        // Levels that are all as large as can be, with any signs, probe the limit of the 16-bit forms.
+        const int magnitude = (1 << Between(0, 12)) - 1;
+        if (trial % 8 < 4) std::ranges::fill(c.scale, 16);
+        if (trial % 8 < 2) std::ranges::generate(c.levels, [&] { return Between(0, 7) ? magnitude : -magnitude; });
         const Block prediction = RandomBlock(size, size);
         const Block expected = Apply(PlainDecoderDspTable(), prediction, c);
         for (const Form& form : forms_)
