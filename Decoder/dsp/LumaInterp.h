@@ -20,7 +20,7 @@ Sums WeighTaps(Sums outer, Sums middle, Sums inner) {
 
 template <typename Sums>
 Bytes HalfSamples(Sums sums) {
-    return Clip1((sums + Sums::Splat(16)) >> 5);
+    return Clip1(RoundedShift<5>(sums));
 }
 
 // The six-tap sums of the six rows of a window, which gives them by their offset from the row of the output sample,
@@ -39,7 +39,7 @@ Bytes CentreSamples(const Window& sums) {
     const Sums middle = sums.At(-1) + sums.At(2);
     const Sums inner = sums.At(0) + sums.At(1);
     const Sums sixteenth = (SaturatingSum(((outer - middle) >> 2) - middle, inner) >> 2) + inner;
-    return Clip1((sixteenth + Sums::Splat(32)) >> 6);
+    return Clip1(RoundedShift<6>(sixteenth));
 }
 
 // The six rows under the vertical filter as it moves down a block.

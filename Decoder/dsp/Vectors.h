@@ -5,6 +5,9 @@
 #pragma once
 
 #include <emmintrin.h>
+#ifdef __SSSE3__
+#include <tmmintrin.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -103,6 +106,16 @@ struct Words {
 };
 
 inline Words SaturatingSum(Words a, Words b) { return {_mm_adds_epi16(a.v, b.v)}; }
+
+// (value + 2^(Bits - 1)) >> Bits, where that sum fits 16 bits. A rounding high multiply does it in one step.
+template <int Bits>
+Words RoundedShift(Words value) {
+#ifdef __SSSE3__
+    return {_mm_mulhrs_epi16(value.v, Words::Splat(1 << (15 - Bits)).v)};
+#else
+    return (value + Words::Splat(1 << (Bits - 1))) >> Bits;
+#endif
+}
 inline Bytes Clip1(Words first, Words second) { return {_mm_packus_epi16(first.v, second.v)}; }
 inline Bytes Clip1(Words words) { return Clip1(words, words); }
 

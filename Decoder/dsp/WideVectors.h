@@ -28,6 +28,11 @@ struct WideWords {
 };
 
 inline WideWords SaturatingSum(WideWords a, WideWords b) { return {_mm256_adds_epi16(a.v, b.v)}; }
+
+template <int Bits>
+WideWords RoundedShift(WideWords value) {
+    return {_mm256_mulhrs_epi16(value.v, WideWords::Splat(1 << (15 - Bits)).v)};
+}
 inline Bytes Clip1(WideWords words) { return Clip1(words.Low(), words.High()); }
 
 }  // namespace
