@@ -166,11 +166,91 @@ struct EightWideLumaInterp {
     }
 };
 
+// Two rows of a 16-wide block in the order that packing their words gives: the left halves of the upper and the lower
+// row, then their right halves. Two rows are thus clipped and averaged in one instruction each, and put in order once,
+// as they are stored.
+struct PackedRows {
+    __m256i v;
+
+    static PackedRows Load(const uint8_t* upper, const uint8_t* lower) {
+        return {_mm256_permute4x64_epi64(Join(Bytes::Load<16>(upper), Bytes::Load<16>(lower)), kExchangeMiddle)};
+    }
+
+    void Store(uint8_t* upper, uint8_t* lower) const {
+        const __m256i rows = _mm256_permute4x64_epi64(v, kExchangeMiddle);
+        Bytes{_mm256_castsi256_si128(rows)}.Store<16>(upper);
+        Bytes{_mm256_extracti128_si256(rows, 1)}.Store<16>(lower);
+    }
+
+private:
+    // Swaps the second and third eight bytes, which takes either order to the other.
+    static constexpr int kExchangeMiddle = 0xD8;
+};
+
+PackedRows Clip1(WideWords upper, WideWords lower) { return {_mm256_packus_epi16(upper.v, lower.v)}; }
+PackedRows Mean(PackedRows a, PackedRows b) { return {_mm256_avg_epu8(a.v, b.v)}; }
+
+// Yields the rows of a 16-wide block two at a time, from the top down. Each row is filtered on its own, as
+// RowInterpolator does; only the steps from sums to samples serve two rows at once.
+template <int XFrac, int YFrac>
+class WideRowPairInterpolator {
+public:
+    WideRowPairInterpolator(const uint8_t* src, ptrdiff_t stride) : rows_(src, stride) {}
+
+    PackedRows Next() {
+        upper_ = NextRow();
+        lower_ = NextRow();
+        return SamplesAt<XFrac, YFrac>(*this);
+    }
+
+    PackedRows Full() const { return PackedRows::Load(upper_.full, lower_.full); }
+    PackedRows Horizontal() const { return Clip1(upper_.horizontal, lower_.horizontal); }
+    PackedRows Vertical() const { return Clip1(upper_.vertical, lower_.vertical); }
+    PackedRows Centre() const { return Clip1(upper_.centre, lower_.centre); }
+
+private:
+    // What the samples of one row are made of, as far as the position needs it.
+    struct Parts {
+        const uint8_t* full;
+        WideWords horizontal;
+        WideWords vertical;
+        WideWords centre;
+    };
+
+    Parts NextRow() {
+        rows_.Enter();
+        Parts parts{rows_.FullRow(), {}, {}, {}};
+        if constexpr (UsesHorizontal(XFrac, YFrac)) parts.horizontal = rows_.UnclippedHorizontal();
+        if constexpr (UsesVertical(XFrac, YFrac)) parts.vertical = rows_.UnclippedVertical();
+        if constexpr (UsesCentre(XFrac, YFrac)) parts.centre = rows_.UnclippedCentre();
+        rows_.Leave();
+        return parts;
+    }
+
+    RowInterpolator<WideRow, XFrac, YFrac> rows_;
+    Parts upper_{};
+    Parts lower_{};
+};
+
+struct WideLumaInterp {
+    template <int XFrac, int YFrac>
+    [[gnu::flatten]] static void Predict(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
+                                         int height) {
+        if constexpr (XFrac == 0 && YFrac == 0)
+            return LumaInterp<WideRow>::Predict<XFrac, YFrac>(dst, dstStride, src, srcStride, height);
+        WideRowPairInterpolator<XFrac, YFrac> rows(src, srcStride);
+        for (; height > 0; height -= 4) {
+#pragma GCC unroll 2
+            for (int y = 0; y < 4; y += 2, dst += 2 * dstStride) rows.Next().Store(dst, dst + dstStride);
+        }
+    }
+};
+
 }  // namespace
 
 void UseLumaAvx2(LumaKernelSet& set) {
     set.kernels = {AllLumaPositions<LumaInterp<Row<4>>>(), AllLumaPositions<EightWideLumaInterp>(),
-                   AllLumaPositions<LumaInterp<WideRow>>()};
+                   AllLumaPositions<WideLumaInterp>()};
 }
 
 }  // namespace decoder

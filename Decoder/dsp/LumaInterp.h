@@ -18,9 +18,15 @@ Sums WeighTaps(Sums outer, Sums middle, Sums inner) {
     return outer + ((inner << 2) - middle) * Sums::Splat(5);
 }
 
+// Half samples before they are clipped to 8 bits.
+template <typename Sums>
+Sums UnclippedHalfSamples(Sums sums) {
+    return RoundedShift<5>(sums);
+}
+
 template <typename Sums>
 Bytes HalfSamples(Sums sums) {
-    return Clip1(RoundedShift<5>(sums));
+    return Clip1(UnclippedHalfSamples(sums));
 }
 
 // The six-tap sums of the six rows of a window, which gives them by their offset from the row of the output sample,
@@ -33,13 +39,18 @@ auto SixTapSums(const Window& rows) {
 // For a window of horizontal sums. The full sum needs 20 bits; dividing by 4 twice along the way keeps it in 16 without
 // changing the floor. The one addition that can overflow does so only where the result is clipped anyway.
 template <typename Window>
-Bytes CentreSamples(const Window& sums) {
+auto UnclippedCentreSamples(const Window& sums) {
     using Sums = decltype(sums.At(0));
     const Sums outer = sums.At(-2) + sums.At(3);
     const Sums middle = sums.At(-1) + sums.At(2);
     const Sums inner = sums.At(0) + sums.At(1);
     const Sums sixteenth = (SaturatingSum(((outer - middle) >> 2) - middle, inner) >> 2) + inner;
-    return Clip1(RoundedShift<6>(sixteenth));
+    return RoundedShift<6>(sixteenth);
+}
+
+template <typename Window>
+Bytes CentreSamples(const Window& sums) {
+    return Clip1(UnclippedCentreSamples(sums));
 }
 
 // The six rows under the vertical filter as it moves down a block.
@@ -58,7 +69,7 @@ private:
 // The samples of a quarter-sample position from those that it is made of. `samples` gives the full samples, the
 // horizontal and vertical half samples and the centre half samples of the rows at hand.
 template <int XFrac, int YFrac, typename Samples>
-Bytes SamplesAt(const Samples& samples) {
+auto SamplesAt(const Samples& samples) {
     if constexpr (XFrac == 0 && YFrac == 0) return samples.Full();
     if constexpr (YFrac == 0) return XFrac == 2 ? samples.Horizontal() : Mean(samples.Horizontal(), samples.Full());
     if constexpr (XFrac == 0) return YFrac == 2 ? samples.Vertical() : Mean(samples.Vertical(), samples.Full());
@@ -69,6 +80,7 @@ Bytes SamplesAt(const Samples& samples) {
 // What a quarter-sample position is made of.
 constexpr bool UsesCentre(int xFrac, int yFrac) { return (xFrac == 2 && yFrac != 0) || (yFrac == 2 && xFrac != 0); }
 constexpr bool UsesVertical(int xFrac, int yFrac) { return yFrac != 0 && xFrac != 2; }
+constexpr bool UsesHorizontal(int xFrac, int yFrac) { return xFrac != 0 && yFrac != 2; }
 // At three quarters, the nearest full column or row is the next one.
 constexpr int NearFull(int frac) { return frac / 3; }
 
@@ -82,23 +94,33 @@ public:
     }
 
     Bytes Next() {
-        Slide(src_ + 3 * stride_);
+        Enter();
         const Bytes samples = SamplesAt<XFrac, YFrac>(*this);
-        src_ += stride_;
+        Leave();
         return samples;
     }
 
-    // Of the row at hand.
-    Bytes Full() const { return Load(src_ + kNearRow * stride_ + kNearColumn); }
-    Bytes Vertical() const { return HalfSamples(SixTapSums(samples_)); }
-    Bytes Centre() const { return CentreSamples(horizontalSums_); }
-    Bytes Horizontal() const {
-        return HalfSamples(kUsesCentre ? horizontalSums_.At(kNearRow) : Row::HorizontalSums(src_ + kNearRow * stride_));
-    }
+    // Brings the next row under the filters, and moves past it once its samples are made.
+    void Enter() { Slide(src_ + 3 * stride_); }
+    void Leave() { src_ += stride_; }
 
-private:
     using Sums = typename Row::Sums;
 
+    // Of the row at hand.
+    const uint8_t* FullRow() const { return src_ + kNearRow * stride_ + kNearColumn; }
+    Sums UnclippedVertical() const { return UnclippedHalfSamples(SixTapSums(samples_)); }
+    Sums UnclippedCentre() const { return UnclippedCentreSamples(horizontalSums_); }
+    Sums UnclippedHorizontal() const {
+        return UnclippedHalfSamples(kUsesCentre ? horizontalSums_.At(kNearRow)
+                                                : Row::HorizontalSums(src_ + kNearRow * stride_));
+    }
+
+    Bytes Full() const { return Load(FullRow()); }
+    Bytes Vertical() const { return Clip1(UnclippedVertical()); }
+    Bytes Centre() const { return Clip1(UnclippedCentre()); }
+    Bytes Horizontal() const { return Clip1(UnclippedHorizontal()); }
+
+private:
     static constexpr bool kUsesCentre = UsesCentre(XFrac, YFrac);
     static constexpr bool kUsesVertical = UsesVertical(XFrac, YFrac);
     static constexpr int kNearColumn = NearFull(XFrac);
