@@ -54,10 +54,14 @@ struct Bytes {
         return Interleave<Count>(Load<Count>(first), Load<Count>(second));
     }
 
+    // The second half of a vector is stored straight from its place.
     template <int Count>
     void StorePair(void* first, void* second) const {
         Store<Count>(first);
-        Skip<Count>().template Store<Count>(second);
+        if constexpr (Count == 8)
+            _mm_storeh_pi(static_cast<__m64*>(second), _mm_castsi128_ps(v));
+        else
+            Skip<Count>().template Store<Count>(second);
     }
 
     template <int Count>
