@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Platform.h"
+
 namespace conversion {
 namespace {
 
@@ -32,7 +34,9 @@ void SplitLevels(const uint16_t* stream, int pixels, PairOrder order, Reduction 
 
 template <typename Sample>
 void MergeBytes(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream) {
-    const int done = MergeBytesSse2(samples, pixels, order, limits, stream);
+    // The narrower vectors take what the wider ones leave.
+    int done = platform::CpuFeatures().avx2 ? MergeBytesAvx2(samples, pixels, order, limits, stream) : 0;
+    if (done < pixels) done += MergeBytesSse2(samples.Right(done), pixels - done, order, limits, stream + 2 * done);
     const auto widen = [limits](int code) {
         return std::clamp(code, limits.min, limits.max) << 8 * (sizeof(Sample) - 1);
     };
@@ -43,7 +47,10 @@ template void MergeBytes(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16
 
 void MergeBytesOfMean(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
                       uint8_t* stream) {
-    const int done = MergeBytesOfMeanSse2(samples, lower, pixels, order, limits, stream);
+    int done = platform::CpuFeatures().avx2 ? MergeBytesOfMeanAvx2(samples, lower, pixels, order, limits, stream) : 0;
+    if (done < pixels)
+        done += MergeBytesOfMeanSse2(samples.Right(done), {lower.cb + done / 2, lower.cr + done / 2}, pixels - done,
+                                     order, limits, stream + 2 * done);
     const auto limited = [limits](int code) { return std::clamp(code, limits.min, limits.max); };
     const auto mean = [&](const uint8_t* upper, const uint8_t* below) {
         return [=](int x) { return limited((upper[done / 2 + x] + below[done / 2 + x] + 1) >> 1); };

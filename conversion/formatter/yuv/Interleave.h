@@ -59,5 +59,10 @@ template <typename Sample>
 int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream);
 int MergeBytesOfMeanSse2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
                          uint8_t* stream);
+// The same for a processor with AVX2 only.
+template <typename Sample>
+int MergeBytesAvx2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream);
+int MergeBytesOfMeanAvx2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
+                         uint8_t* stream);
 
 }  // namespace conversion

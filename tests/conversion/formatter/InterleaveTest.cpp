@@ -1,4 +1,5 @@
-// The one-pass merge of 4:2:0 rows against the mean and the limits worked sample by sample.
+// The merges of planar rows into a stream, each vector form and the whole line, against the limits and the mean worked
+// sample by sample.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "conversion/formatter/yuv/Interleave.h"
+#include "platform/Platform.h"
 
 namespace conversion {
 namespace {
@@ -18,29 +20,96 @@ Bytes Noise(size_t count, std::minstd_rand& random) {
     return bytes;
 }
 
-// Widths below, at and beyond the vector loop's step, so that the tail after it is reached as well.
-TEST(MergeBytesOfMean, EachChromaCodeIsTheMeanOfItsRowsRoundedUpAndThenLimited) {
-    std::minstd_rand random(7);
-    for (const int pixels : {2, 30, 32, 34, 96, 1920 + 18})
-        for (const PairOrder order : {PairOrder::CbYCrY, PairOrder::YCbYCr})
-            for (const Range limits : {Range{0, 255}, Range{1, 254}, Range{16, 235}}) {
-                const Bytes y = Noise(pixels, random), cb = Noise(pixels / 2, random), cr = Noise(pixels / 2, random);
-                const Bytes lowerCb = Noise(pixels / 2, random), lowerCr = Noise(pixels / 2, random);
-                Bytes stream(2 * pixels);
-                MergeBytesOfMean({y.data(), cb.data(), cr.data()}, {lowerCb.data(), lowerCr.data()}, pixels, order,
-                                 limits, stream.data());
+struct Rows {
+    Rows(int pixels, std::minstd_rand& random)
+        : y(Noise(pixels, random)),
+          cb(Noise(pixels / 2, random)),
+          cr(Noise(pixels / 2, random)),
+          lowerCb(Noise(pixels / 2, random)),
+          lowerCr(Noise(pixels / 2, random)) {}
 
-                const auto limited = [&](int code) { return std::clamp(code, limits.min, limits.max); };
-                const int lumaAt = order == PairOrder::YCbYCr ? 0 : 1;
-                for (int x = 0; x < pixels; ++x) {
-                    const Bytes& upper = x % 2 == 0 ? cb : cr;
-                    const Bytes& lower = x % 2 == 0 ? lowerCb : lowerCr;
-                    const int chroma = limited((upper[x / 2] + lower[x / 2] + 1) / 2);
-                    ASSERT_EQ(stream[2 * x + lumaAt], limited(y[x])) << pixels << " pixels, luma " << x;
-                    ASSERT_EQ(stream[2 * x + 1 - lumaAt], chroma) << pixels << " pixels, chroma " << x;
-                }
-            }
+    PlanarRow<const uint8_t> Upper() const { return {y.data(), cb.data(), cr.data()}; }
+    LowerChroma Lower() const { return {lowerCb.data(), lowerCr.data()}; }
+
+    Bytes y, cb, cr, lowerCb, lowerCr;
+};
+
+// A form merges `pixels` of the rows, with or without the mean, and returns how many it did.
+template <typename Sample>
+struct Form {
+    const char* name;
+    bool takesMean;
+    int (*merge)(const Rows& rows, int pixels, PairOrder order, Range limits, Sample* stream);
+};
+
+template <typename Sample>
+int WholeLine(const Rows& rows, int pixels, PairOrder order, Range limits, Sample* stream) {
+    MergeBytes(rows.Upper(), pixels, order, limits, stream);
+    return pixels;
 }
+
+template <typename Sample, auto kVectors>
+int Vectors(const Rows& rows, int pixels, PairOrder order, Range limits, Sample* stream) {
+    return kVectors(rows.Upper(), pixels, order, limits, stream);
+}
+
+int WholeLineOfMean(const Rows& rows, int pixels, PairOrder order, Range limits, uint8_t* stream) {
+    MergeBytesOfMean(rows.Upper(), rows.Lower(), pixels, order, limits, stream);
+    return pixels;
+}
+
+template <auto kVectors>
+int VectorsOfMean(const Rows& rows, int pixels, PairOrder order, Range limits, uint8_t* stream) {
+    return kVectors(rows.Upper(), rows.Lower(), pixels, order, limits, stream);
+}
+
+template <typename Sample>
+std::vector<Form<Sample>> Forms() {
+    const bool avx2 = platform::CpuFeatures().avx2;
+    std::vector<Form<Sample>> forms{{"MergeBytes", false, WholeLine<Sample>},
+                                    {"MergeBytesSse2", false, Vectors<Sample, MergeBytesSse2<Sample>>}};
+    if (avx2) forms.push_back({"MergeBytesAvx2", false, Vectors<Sample, MergeBytesAvx2<Sample>>});
+    if constexpr (sizeof(Sample) == 1) {
+        forms.push_back({"MergeBytesOfMean", true, WholeLineOfMean});
+        forms.push_back({"MergeBytesOfMeanSse2", true, VectorsOfMean<MergeBytesOfMeanSse2>});
+        if (avx2) forms.push_back({"MergeBytesOfMeanAvx2", true, VectorsOfMean<MergeBytesOfMeanAvx2>});
+    }
+    return forms;
+}
+
+// Widths below, at and beyond the vector loops' steps, so that the tails after them are reached as well.
+template <typename Sample>
+void ExpectEachCodeHeldToTheLimitsAndWidened() {
+    std::minstd_rand random(7);
+    for (const Form<Sample>& form : Forms<Sample>())
+        for (const int pixels : {2, 30, 32, 34, 64, 96, 126, 1920 + 18})
+            for (const PairOrder order : {PairOrder::CbYCrY, PairOrder::YCbYCr})
+                for (const Range limits : {Range{0, 255}, Range{1, 254}, Range{16, 235}}) {
+                    const Rows rows(pixels, random);
+                    std::vector<Sample> stream(2 * pixels);
+                    const int done = form.merge(rows, pixels, order, limits, stream.data());
+                    ASSERT_TRUE(done % 2 == 0 && done <= pixels && (done > 0 || pixels < 64))
+                        << form.name << ", " << pixels << " pixels: " << done;
+
+                    const auto code = [&](int value) {
+                        return std::clamp(value, limits.min, limits.max) << 8 * (sizeof(Sample) - 1);
+                    };
+                    const int lumaAt = order == PairOrder::YCbYCr ? 0 : 1;
+                    for (int x = 0; x < done; ++x) {
+                        const Bytes& upper = x % 2 == 0 ? rows.cb : rows.cr;
+                        const Bytes& lower = x % 2 == 0 ? rows.lowerCb : rows.lowerCr;
+                        const int chroma = form.takesMean ? (upper[x / 2] + lower[x / 2] + 1) / 2 : upper[x / 2];
+                        ASSERT_EQ(stream[2 * x + lumaAt], code(rows.y[x])) << form.name << ", luma " << x;
+                        ASSERT_EQ(stream[2 * x + 1 - lumaAt], code(chroma)) << form.name << ", chroma " << x;
+                    }
+                }
+}
+
+TEST(MergeBytes, EachCodeIsHeldToTheLimitsAndChromaMayBeTheMeanOfTwoRowsRoundedUp) {
+    ExpectEachCodeHeldToTheLimitsAndWidened<uint8_t>();
+}
+
+TEST(MergeBytes, LevelsAreTheLimitedCodesInTheHighByte) { ExpectEachCodeHeldToTheLimitsAndWidened<uint16_t>(); }
 
 }  // namespace
 }  // namespace conversion

@@ -1,0 +1,103 @@
+#include <immintrin.h>
+
+#include "conversion/formatter/yuv/Interleave.h"
+
+namespace conversion {
+namespace {
+
+// Everything here has internal linkage, which keeps it apart from the helpers of the SSE2 build.
+
+struct Two {
+    __m256i first, second;
+};
+
+Two Swapped(Two vectors, bool swap) { return swap ? Two{vectors.second, vectors.first} : vectors; }
+
+__m256i Load(const uint8_t* from) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)); }
+
+// 16 bytes from `low` in the low lane and 16 from `high` in the high one.
+__m256i LoadLanes(const uint8_t* low, const uint8_t* high) {
+    const __m128i lowLane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(lowLane),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+void StoreCodes(uint8_t* stream, __m128i codes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(stream), codes); }
+
+void StoreCodes(uint16_t* stream, __m128i codes) {
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stream), _mm_unpacklo_epi8(zero, codes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + 8), _mm_unpackhi_epi8(zero, codes));
+}
+
+// A picture is written field by field, and skipping every other row defeats the processor's own prefetching. Where the
+// rows are not packed this guess is wrong, and harmless.
+template <typename Sample>
+void PrefetchTwoRowsDown(const Sample* position, int rowSamples) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(position) + 2 * sizeof(Sample) * rowSamples;
+    __builtin_prefetch(reinterpret_cast<const void*>(address));  // NOLINT(performance-no-int-to-ptr): may lie outside
+}
+
+// A step covers 64 pixels. The unpacking instructions stay within 128-bit lanes, so the luma is loaded with pixels 0-15
+// beside 32-47 (and 16-31 beside 48-63), which puts the chroma of a whole 256-bit load of each plane where it belongs.
+// Each lane of a merged vector is then 8 pixels of the stream, and is stored on its own.
+template <bool kChromaFirst, typename Sample, typename LoadChroma>
+int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma, Sample* stream) {
+    constexpr int kStep = 64;
+    constexpr int kStreamBytes = 2 * kStep * int(sizeof(Sample));
+    constexpr int kCacheLine = 64;
+    const __m256i min = _mm256_set1_epi8(static_cast<char>(limits.min));
+    const __m256i max = _mm256_set1_epi8(static_cast<char>(limits.max));
+    const auto limit = [&](__m256i codes) { return _mm256_min_epu8(_mm256_max_epu8(codes, min), max); };
+    // `luma` holds pixels `first` to `first` + 15 and those 32 further on, and `pairs` their chroma.
+    const auto merge = [&](int first, __m256i luma, __m256i pairs) {
+        const Two ordered = Swapped({luma, pairs}, kChromaFirst);
+        const __m256i low = _mm256_unpacklo_epi8(ordered.first, ordered.second);
+        const __m256i high = _mm256_unpackhi_epi8(ordered.first, ordered.second);
+        Sample* const out = stream + 2 * first;
+        StoreCodes(out, _mm256_castsi256_si128(low));
+        StoreCodes(out + 16, _mm256_castsi256_si128(high));
+        StoreCodes(out + 64, _mm256_extracti128_si256(low, 1));
+        StoreCodes(out + 80, _mm256_extracti128_si256(high, 1));
+    };
+    int x = 0;
+    for (; x + kStep <= pixels; x += kStep) {
+        PrefetchTwoRowsDown(samples.y + x, pixels);
+        for (int byte = 0; byte < kStreamBytes; byte += kCacheLine)
+            PrefetchTwoRowsDown(stream + 2 * x + byte / int(sizeof(Sample)), 2 * pixels);
+        const Two pairs = chroma(x / 2);
+        const __m256i cb = limit(pairs.first), cr = limit(pairs.second);
+        merge(x, limit(LoadLanes(samples.y + x, samples.y + x + 32)), _mm256_unpacklo_epi8(cb, cr));
+        merge(x + 16, limit(LoadLanes(samples.y + x + 16, samples.y + x + 48)), _mm256_unpackhi_epi8(cb, cr));
+    }
+    return x;
+}
+
+template <typename Sample, typename LoadChroma>
+int MergeBy(PairOrder order, PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma,
+            Sample* stream) {
+    return order == PairOrder::CbYCrY ? MergeInOrder<true>(samples, pixels, limits, chroma, stream)
+                                      : MergeInOrder<false>(samples, pixels, limits, chroma, stream);
+}
+
+}  // namespace
+
+template <typename Sample>
+int MergeBytesAvx2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream) {
+    const auto chroma = [&](int i) { return Two{Load(samples.cb + i), Load(samples.cr + i)}; };
+    return MergeBy(order, samples, pixels, limits, chroma, stream);
+}
+template int MergeBytesAvx2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*);
+template int MergeBytesAvx2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*);
+
+int MergeBytesOfMeanAvx2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
+                         uint8_t* stream) {
+    // The average of unsigned bytes rounds up, as the mean of two rows does.
+    const auto chroma = [&](int i) {
+        return Two{_mm256_avg_epu8(Load(samples.cb + i), Load(lower.cb + i)),
+                   _mm256_avg_epu8(Load(samples.cr + i), Load(lower.cr + i))};
+    };
+    return MergeBy(order, samples, pixels, limits, chroma, stream);
+}
+
+}  // namespace conversion
