@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "conversion/formatter/layouts/YuvKernels.h"
+#include "platform/Platform.h"
 
 namespace conversion::yuv2_14 {
 namespace {
@@ -20,8 +21,11 @@ int16_t ChromaTo2_14(uint16_t level) { return Pack(level, kChromaFromLevel); }
 
 void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream) {
     const Alternating scales(order, kLumaToLevel, kChromaToLevel);
-    for (int i = UnpackSse2(source.data, 2 * pixels, scales, stream); i < 2 * pixels; ++i)
-        stream[i] = Unpack(LoadSample<int16_t>(source.data, i), scales.At(i));
+    const int samples = 2 * pixels;
+    // The narrower vectors take what the wider ones leave.
+    int done = platform::CpuFeatures().avx2 ? UnpackAvx2(source.data, samples, scales, stream) : 0;
+    done += UnpackSse2(source.data + done * sizeof(int16_t), samples - done, scales, stream + done);
+    for (int i = done; i < samples; ++i) stream[i] = Unpack(LoadSample<int16_t>(source.data, i), scales.At(i));
 }
 
 void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination) {

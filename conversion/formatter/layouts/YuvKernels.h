@@ -31,6 +31,8 @@ inline constexpr FromLevel kLumaFromLevel{1197 * 32, 4900743 * 32};
 inline constexpr FromLevel kChromaFromLevel{37449, 1227067392};
 
 int UnpackSse2(const uint8_t* source, int samples, const Alternating<ToLevel>& scales, uint16_t* stream);
+// For a processor with AVX2 only.
+int UnpackAvx2(const uint8_t* source, int samples, const Alternating<ToLevel>& scales, uint16_t* stream);
 int PackSse2(const uint16_t* stream, int samples, const Alternating<FromLevel>& scales, uint8_t* destination);
 
 }  // namespace yuv2_14
