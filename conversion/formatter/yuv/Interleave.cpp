@@ -26,7 +26,8 @@ void SplitBytes(const uint8_t* stream, int pixels, PairOrder order, PlanarRow<ui
 }
 
 void SplitLevels(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples) {
-    const int done = SplitLevelsSse2(stream, pixels, order, reduction, samples);
+    int done = platform::CpuFeatures().avx2 ? SplitLevelsAvx2(stream, pixels, order, reduction, samples) : 0;
+    if (done < pixels) done += SplitLevelsSse2(stream + 2 * done, pixels - done, order, reduction, samples.Right(done));
     const int half = reduction.rounds ? 1 << (reduction.shift - 1) : 0;
     SplitFrom(
         done, stream, pixels, order, [&](int level) { return (level + half) >> reduction.shift; }, samples);

@@ -60,6 +60,8 @@ int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order
 int MergeBytesOfMeanSse2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
                          uint8_t* stream);
 // The same for a processor with AVX2 only.
+int SplitLevelsAvx2(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction,
+                    PlanarRow<int16_t> samples);
 template <typename Sample>
 int MergeBytesAvx2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream);
 int MergeBytesOfMeanAvx2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,

@@ -22,6 +22,39 @@ __m256i LoadLanes(const uint8_t* low, const uint8_t* high) {
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
+void Store(int16_t* to, __m256i value) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value); }
+
+// The words are below 32768. Packing works within lanes, so the quarters are put back in order after it.
+Two UnzipWords(__m256i a, __m256i b) {
+    const __m256i even = _mm256_set1_epi32(0xFFFF);
+    const auto inOrder = [](__m256i packed) { return _mm256_permute4x64_epi64(packed, 0xD8); };
+    return {inOrder(_mm256_packs_epi32(_mm256_and_si256(a, even), _mm256_and_si256(b, even))),
+            inOrder(_mm256_packs_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16)))};
+}
+
+// `load(i)` gives the stream's vector from sample i on.
+template <bool kChromaFirst, typename LoadStream>
+int SplitInOrder(LoadStream load, int pixels, PlanarRow<int16_t> samples) {
+    constexpr int kLanes = 16;
+    int x = 0;
+    for (; x + 2 * kLanes <= pixels; x += 2 * kLanes) {
+        const Two left = Swapped(UnzipWords(load(2 * x), load(2 * x + kLanes)), kChromaFirst);
+        const Two right = Swapped(UnzipWords(load(2 * x + 2 * kLanes), load(2 * x + 3 * kLanes)), kChromaFirst);
+        const Two chroma = UnzipWords(left.second, right.second);
+        Store(samples.y + x, left.first);
+        Store(samples.y + x + kLanes, right.first);
+        Store(samples.cb + x / 2, chroma.first);
+        Store(samples.cr + x / 2, chroma.second);
+    }
+    return x;
+}
+
+template <typename LoadStream>
+int Split(PairOrder order, LoadStream load, int pixels, PlanarRow<int16_t> samples) {
+    return order == PairOrder::CbYCrY ? SplitInOrder<true>(load, pixels, samples)
+                                      : SplitInOrder<false>(load, pixels, samples);
+}
+
 void StoreCodes(uint8_t* stream, __m128i codes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(stream), codes); }
 
 void StoreCodes(uint16_t* stream, __m128i codes) {
@@ -81,6 +114,17 @@ int MergeBy(PairOrder order, PlanarRow<const uint8_t> samples, int pixels, Range
 }
 
 }  // namespace
+
+int SplitLevelsAvx2(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction,
+                    PlanarRow<int16_t> samples) {
+    // The last bit is shifted out by a mean with zero, which rounds without leaving 16 bits.
+    const __m128i shift = _mm_cvtsi32_si128(reduction.shift - reduction.rounds);
+    const auto truncated = [=](int i) {
+        return _mm256_srl_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(stream + i)), shift);
+    };
+    const auto rounded = [=](int i) { return _mm256_avg_epu16(truncated(i), _mm256_setzero_si256()); };
+    return reduction.rounds ? Split(order, rounded, pixels, samples) : Split(order, truncated, pixels, samples);
+}
 
 template <typename Sample>
 int MergeBytesAvx2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream) {
