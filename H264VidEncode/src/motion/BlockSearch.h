@@ -31,6 +31,12 @@ using Directions = std::array<GridPoint, 4>;
 inline constexpr Directions kWholeSampleDirections = {kUp, kRight, kDown, kLeft};
 inline constexpr Directions kQuarterSampleDirections = {kUp, kDown, kLeft, kRight};
 
+// The same steps apart, for moving the rates along with a vector.
+template <const Directions& Steps>
+inline constexpr std::array<int, 4> kStepX = {Steps[0].x(), Steps[1].x(), Steps[2].x(), Steps[3].x()};
+template <const Directions& Steps>
+inline constexpr std::array<int, 4> kStepY = {Steps[0].y(), Steps[1].y(), Steps[2].y(), Steps[3].y()};
+
 // A vector with its cost. Which one wins cannot be predicted, so no branch asks: cost, turn and vector share one
 // number, and a minimum finds the first of the cheapest.
 class Rank {
@@ -51,28 +57,40 @@ private:
 // Prices the vectors of one partition on a grid of `Unit` quarter samples. The memo must hold what is asked for.
 template <BlockSize Size, int Unit, class Memo>
 struct Pricing {
-    int rate(GridPoint point, GridPoint step = GridPoint(0)) const {
-        return x_rate[Unit * (ptrdiff_t{point.x()} + step.x())] + y_rate[Unit * (ptrdiff_t{point.y()} + step.y())];
-    }
-
-    int cost(GridPoint point, GridPoint step = GridPoint(0)) const {
-        return partition_cost<Size>(memo[point + step], block) + rate(point, step);
-    }
-
     Rank rank(int x, int y, int turn) const {
         const GridPoint point(x, y);
         return {partition_cost<Size>(memo[point], block) + x_rate[Unit * ptrdiff_t{x}] + y_rate[Unit * ptrdiff_t{y}],
                 turn, point};
     }
 
+    // A vector on the way down, with the rates of its column and row at hand, so that no step has to take the vector
+    // apart.
+    struct Position {
+        GridPoint point;
+        const uint16_t* x_rates;
+        const uint16_t* y_rates;
+
+        int rate() const { return x_rates[0] + y_rates[0]; }
+    };
+
+    Position at(GridPoint point) const {
+        return {point, x_rate + Unit * ptrdiff_t{point.x()}, y_rate + Unit * ptrdiff_t{point.y()}};
+    }
+
     // Moves to the cheapest neighbour, unless that is no cheaper than `best_cost`.
     template <const Directions& Steps>
-    [[gnu::always_inline]] bool descend(GridPoint& best, int& best_cost) const {
+    [[gnu::always_inline]] bool descend(Position& best, int& best_cost) const {
         // As in a Rank, the turn rides in the low bits.
-        const auto ranked = [&](int turn) __attribute__((always_inline)) { return 4 * cost(best, Steps[turn]) + turn; };
+        const auto ranked = [&](int turn) __attribute__((always_inline)) {
+            const GridPoint step = Steps[turn];
+            const int rate = best.x_rates[Unit * step.x()] + best.y_rates[Unit * step.y()];
+            return 4 * (partition_cost<Size>(memo[best.point + step], block) + rate) + turn;
+        };
         const int winner = std::min(std::min(ranked(0), ranked(1)), std::min(ranked(2), ranked(3)));
         if (winner >= 4 * best_cost) return false;
-        best = best + Steps[winner & 3];
+        const int turn = winner & 3;
+        best = {best.point + Steps[turn], best.x_rates + Unit * kStepX<Steps>[turn],
+                best.y_rates + Unit * kStepY<Steps>[turn]};
         best_cost = winner >> 2;
         return true;
     }
@@ -106,11 +124,12 @@ template <BlockSize Size>
     int turn = 0;
     for (const MotionVector& candidate : candidates) start.keep_better(rank_nearest(candidate, ++turn));
 
-    GridPoint best = start.point();
+    auto best = pricing.at(start.point());
     int best_cost = start.cost();
     for (int steps = area.work().has_tool(kToolCandidatesOnly) ? 0 : kMaxWholeSampleSteps; steps > 0; --steps)
-        if (!area.surround_whole(best) || !pricing.template descend<kWholeSampleDirections>(best, best_cost)) break;
-    return best * 4;
+        if (!area.surround_whole(best.point) || !pricing.template descend<kWholeSampleDirections>(best, best_cost))
+            break;
+    return best.point * 4;
 }
 
 // Tries the predictor when it is less than a sample from `from`, then takes up to `steps` steps. With 0 it only
@@ -127,13 +146,13 @@ template <BlockSize Size>
         start.keep_better(pricing.rank(predictor.x, predictor.y, 1));
     }
 
-    GridPoint best = start.point();
+    auto best = pricing.at(start.point());
     int best_cost = start.cost();
     for (; steps > 0; --steps) {
-        area.surround_quarter(best);
+        area.surround_quarter(best.point);
         if (!pricing.template descend<kQuarterSampleDirections>(best, best_cost)) break;
     }
-    return {make_vector(best.x(), best.y()), best_cost, pricing.rate(best)};
+    return {make_vector(best.point.x(), best.point.y()), best_cost, best.rate()};
 }
 
 }  // namespace encoder
