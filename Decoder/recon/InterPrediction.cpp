@@ -75,6 +75,9 @@ void InterPredictor::PredictQuadrant(int x, int y) {
 // `x` and `y` count 4x4 blocks within the macroblock.
 template <int kWidth, int kHeight>
 [[gnu::noinline]] void InterPredictor::PredictBlock(int x, int y) {
+    // A block as wide or as tall as the macroblock starts at its edge; saying so spares the offset arithmetic.
+    if constexpr (kWidth == kMbSize) x = 0;
+    if constexpr (kHeight == kMbSize) y = 0;
     const InterParameters& inter = mb_->inter;
     const int quadrant = QuadrantAt(x, y);
     const Block block{kMbSize * mb_->position.mb_x + 4 * x, kMbSize * mb_->position.own_row + 4 * y, kWidth, kHeight};
