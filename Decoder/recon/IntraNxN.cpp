@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "Decoder/dsp/Vectors.h"
 #include "Decoder/macroblock/CodedPicture.h"
 #include "Decoder/recon/IntraPrediction.h"
 
@@ -183,9 +184,157 @@ constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned), kIntraNxNModes> kM
     Vertical<N>,      Horizontal<N>,     Dc<N>,           DiagonalDownLeft<N>, DiagonalDownRight<N>,
     VerticalRight<N>, HorizontalDown<N>, VerticalLeft<N>, HorizontalUp<N>};
 
+// The directional 4x4 modes, a vector at a time. Every sample they predict is the mean of two neighbours on the border
+// line or the smoothing of three, so both filters run once along the whole line, and each row is a stretch of one of
+// the two results.
+using Line4 = Border<4>;
+
+// The line of Border<4>, fetched a word at a time, in a vector.
+template <unsigned Sides>
+[[gnu::always_inline]] inline Bytes LoadLine4(const uint8_t* block, ptrdiff_t stride, unsigned available) {
+    constexpr uint32_t kGreyWord = 0x0101'0101u * kMidGrey;
+    const auto loadWord = [](const uint8_t* from) {
+        uint32_t word = 0;
+        std::memcpy(&word, from, sizeof(word));
+        return word;
+    };
+    // The left side from the bottom up, with the bottom sample repeated, and the corner.
+    uint64_t low = (available & kIntraTopLeft) ? block[-stride - 1] : kMidGrey;
+    low <<= Line4::kCorner * 8;
+    if constexpr ((Sides & kIntraLeft) != 0) {
+        uint64_t left = uint64_t{kGreyWord} << 8 | kMidGrey;
+        if (available & kIntraLeft) {
+            const uint64_t bottom = block[3 * stride - 1];
+            left = bottom | bottom << 8 | uint64_t{block[2 * stride - 1]} << 16 | uint64_t{block[stride - 1]} << 24 |
+                   uint64_t{block[-1]} << 32;
+        }
+        low |= left;
+    }
+    Bytes line = {_mm_cvtsi64_si128(static_cast<long long>(low))};
+    if constexpr ((Sides & kIntraTop) != 0) {
+        const uint32_t top = (available & kIntraTop) ? loadWord(block - stride) : kGreyWord;
+        const uint32_t topRight =
+            (available & kIntraTopRight) ? loadWord(block - stride + 4) : (top >> 24) * 0x0101'0101u;
+        // The top side and the top right, and its last sample again.
+        const uint64_t along = top | uint64_t{topRight} << 32;
+        const __m128i alongAndLast = _mm_set_epi64x(static_cast<long long>(along >> 56), static_cast<long long>(along));
+        line = line | Bytes{_mm_slli_si128(alongAndLast, Line4::Top(0))};
+    }
+    return line;
+}
+
+class LineTaps {
+public:
+    [[gnu::always_inline]] explicit LineTaps(Bytes line) {
+        const Bytes next = line.Skip<1>();
+        const Bytes afterNext = line.Skip<2>();
+        means_ = Mean(line, next);
+        // (a + 2b + c + 2) >> 2 is the rounded mean of b and the mean of a and c rounded down.
+        const Bytes outer = {_mm_sub_epi8(Mean(line, afterNext).v, ((line ^ afterNext) & Bytes::Splat(1)).v)};
+        smoothed_ = Mean(outer, next);
+    }
+
+    // Lane i holds border.Tap2(First + i).
+    template <int First>
+    Bytes Means() const {
+        return means_.Skip<First>();
+    }
+
+    // Lane i holds border.Tap3(Centre + i).
+    template <int Centre>
+    Bytes Smoothed() const {
+        return smoothed_.Skip<Centre - 1>();
+    }
+
+private:
+    Bytes means_;
+    Bytes smoothed_;
+};
+
+// Lane 0 of `head`, then the other lanes of `tail`.
+Bytes Splice(Bytes head, Bytes tail) {
+    const __m128i lane0 = _mm_cvtsi32_si128(0xff);
+    return {_mm_or_si128(_mm_and_si128(lane0, head.v), _mm_andnot_si128(lane0, tail.v))};
+}
+
+void StoreRows(uint8_t* block, ptrdiff_t stride, std::array<Bytes, 4> rows) {
+    for (int y = 0; y < 4; ++y) rows[y].Store<4>(block + y * stride);
+}
+
+void VectorDiagonalDownLeft(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const LineTaps taps(LoadLine4<kIntraTop>(block, stride, available));
+    constexpr int kStart = Line4::Top(1);
+    StoreRows(block, stride,
+              {taps.Smoothed<kStart>(), taps.Smoothed<kStart + 1>(), taps.Smoothed<kStart + 2>(),
+               taps.Smoothed<kStart + 3>()});
+}
+
+void VectorDiagonalDownRight(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const LineTaps taps(LoadLine4<kAllSides>(block, stride, available));
+    constexpr int kStart = Line4::kCorner;
+    StoreRows(block, stride,
+              {taps.Smoothed<kStart>(), taps.Smoothed<kStart - 1>(), taps.Smoothed<kStart - 2>(),
+               taps.Smoothed<kStart - 3>()});
+}
+
+void VectorVerticalRight(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const LineTaps taps(LoadLine4<kAllSides>(block, stride, available));
+    constexpr int kStart = Line4::kCorner;
+    StoreRows(block, stride,
+              {taps.Means<kStart>(), taps.Smoothed<kStart>(),
+               Splice(taps.Smoothed<Line4::Left(0)>(), taps.Means<kStart - 1>()),
+               Splice(taps.Smoothed<Line4::Left(1)>(), taps.Smoothed<kStart - 1>())});
+}
+
+void VectorHorizontalDown(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const LineTaps taps(LoadLine4<kAllSides>(block, stride, available));
+    // Means and smoothings alternate up the left side; the top row turns the corner onto the top side.
+    const Bytes left = Bytes::Interleave<1>(taps.Means<Line4::Left(3)>(), taps.Smoothed<Line4::Left(2)>());
+    StoreRows(block, stride,
+              {Splice(taps.Means<Line4::Left(0)>(), taps.Smoothed<Line4::kCorner - 1>()), left.Skip<4>(),
+               left.Skip<2>(), left});
+}
+
+void VectorVerticalLeft(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const LineTaps taps(LoadLine4<kIntraTop>(block, stride, available));
+    StoreRows(block, stride,
+              {taps.Means<Line4::Top(0)>(), taps.Smoothed<Line4::Top(1)>(), taps.Means<Line4::Top(1)>(),
+               taps.Smoothed<Line4::Top(2)>()});
+}
+
+// The rows follow the left side downwards, against the order of the line, so its filtered stretch is reversed; the
+// lowest sample fills what the side does not reach.
+void VectorHorizontalUp(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Bytes border = LoadLine4<kIntraLeft>(block, stride, available);
+    const LineTaps taps(border);
+    const Bytes upwards = Bytes::Interleave<1>(taps.Smoothed<Line4::Left(3)>(), taps.Means<Line4::Left(3)>());
+    const auto rising = static_cast<uint64_t>(_mm_cvtsi128_si64(upwards.v));
+    const uint64_t last = (_mm_cvtsi128_si32(border.v) & 0xff) * uint64_t{0x0101'0101'0101'0101};
+    const uint64_t line = __builtin_bswap64(rising << 16) | (last << 48);
+    for (int y = 0; y < 4; ++y) {
+        const auto row = static_cast<uint32_t>(y < 3 ? line >> (16 * y) : last);
+        std::memcpy(block + y * stride, &row, sizeof(row));
+    }
+}
+
+constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned), kIntraNxNModes> kVectorModes4x4 = {
+    Vertical<4>,
+    Horizontal<4>,
+    Dc<4>,
+    VectorDiagonalDownLeft,
+    VectorDiagonalDownRight,
+    VectorVerticalRight,
+    VectorHorizontalDown,
+    VectorVerticalLeft,
+    VectorHorizontalUp};
+
 }  // namespace
 
 void IntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available) {
+    kVectorModes4x4[mode](block, stride, available);
+}
+
+void PlainIntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available) {
     kModes<4>[mode](block, stride, available);
 }
 

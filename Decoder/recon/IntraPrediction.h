@@ -23,6 +23,8 @@ inline constexpr int kIntra16x16Modes = 4;
 inline constexpr int kIntraChromaModes = 4;
 
 void IntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
+// The plain form that defines the vector one above.
+void PlainIntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 void IntraPredict8x8(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 void IntraPredict16x16(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 void IntraPredictChroma(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);

@@ -18,6 +18,7 @@ struct Predictor {
     int modes;
 };
 constexpr Predictor kPredictors[] = {{"4x4", IntraPredict4x4, 4, kIntraNxNModes},
+                                     {"plain 4x4", PlainIntraPredict4x4, 4, kIntraNxNModes},
                                      {"8x8", IntraPredict8x8, 8, kIntraNxNModes},
                                      {"16x16", IntraPredict16x16, 16, kIntra16x16Modes},
                                      {"chroma", IntraPredictChroma, 8, kIntraChromaModes}};
@@ -32,6 +33,11 @@ public:
     }
 
     uint8_t& At(int x, int y) { return samples_[(y + 1) * stride_ + x + 1]; }
+
+    // Black and white drive the filters' sums to their extremes.
+    void MakeBlackAndWhite() {
+        for (uint8_t& sample : samples_) sample = sample & 1 ? 255 : 0;
+    }
 
     void CopyNeighbours(Canvas& from, unsigned sides) {
         const int size = predictor_.size;
@@ -71,6 +77,23 @@ TEST(IntraPrediction, NoModeDependsOnNeighboursThatAreNotAvailable) {
     }
 }
 
+TEST(IntraPrediction, VectorFormOf4x4MatchesThePlainOne) {
+    for (unsigned seed = 0; seed < 16; ++seed) {
+        for (int mode = 0; mode < kIntraNxNModes; ++mode) {
+            for (unsigned available = 0; available < 2 * kIntraTopLeft; ++available) {
+                Canvas vector(kPredictors[0], seed);
+                Canvas plain(kPredictors[1], seed);
+                if (seed % 2) {
+                    vector.MakeBlackAndWhite();
+                    plain.MakeBlackAndWhite();
+                }
+                EXPECT_EQ(vector.Predict(mode, available), plain.Predict(mode, available))
+                    << "seed " << seed << " mode " << mode << " available " << available;
+            }
+        }
+    }
+}
+
 TEST(IntraPrediction, WithoutNeighboursEveryModeGivesGreyAndStaysInsideTheBlock) {
     for (const Predictor& predictor : kPredictors) {
         for (int mode = 0; mode < predictor.modes; ++mode) {
@@ -82,13 +105,13 @@ TEST(IntraPrediction, WithoutNeighboursEveryModeGivesGreyAndStaysInsideTheBlock)
 }
 
 TEST(IntraPrediction, DcIgnoresACornerThatIsTheOnlyNeighbour) {
-    Canvas canvas(kPredictors[1], 0);
+    Canvas canvas(kPredictors[2], 0);
     canvas.At(-1, -1) = 0;
     EXPECT_EQ(canvas.Predict(kIntraNxNDcMode, kIntraTopLeft), std::vector<uint8_t>(64, 128));
 }
 
 TEST(IntraPrediction, ChromaDcTreatsTheHalvesOfTheLeftSideApart) {
-    Canvas canvas(kPredictors[3], 0);
+    Canvas canvas(kPredictors[4], 0);
     for (int i = 0; i < 8; ++i) {
         canvas.At(i, -1) = i < 4 ? 10 : 20;
         canvas.At(-1, i) = i < 4 ? 100 : 200;
