@@ -261,6 +261,25 @@ void StoreRows(uint8_t* block, ptrdiff_t stride, std::array<Bytes, 4> rows) {
     for (int y = 0; y < 4; ++y) rows[y].Store<4>(block + y * stride);
 }
 
+void VectorHorizontal(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    for (int y = 0; y < 4; ++y)
+        Bytes::Splat((available & kIntraLeft) ? block[y * stride - 1] : kMidGrey).Store<4>(block + y * stride);
+}
+
+void VectorDc(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Bytes line = LoadLine4<kIntraLeft | kIntraTop>(block, stride, available);
+    // The left side's sum in the lower half, the top side's in the upper.
+    const Bytes four = {_mm_cvtsi32_si128(-1)};
+    const Bytes sides = Bytes::Interleave<8>(line.Skip<Line4::Left(3)>() & four, line.Skip<Line4::Top(0)>() & four);
+    const __m128i sums = _mm_sad_epu8(sides.v, _mm_setzero_si128());
+    unsigned left = static_cast<unsigned>(_mm_cvtsi128_si32(sums));
+    unsigned top = static_cast<unsigned>(_mm_extract_epi16(sums, 4));
+    if (!(available & kIntraLeft)) left = top;
+    if (!(available & kIntraTop)) top = left;
+    const Bytes mean = Bytes::Splat(static_cast<int>((left + top + 4) / 8));
+    for (int y = 0; y < 4; ++y) mean.Store<4>(block + y * stride);
+}
+
 void VectorDiagonalDownLeft(uint8_t* block, ptrdiff_t stride, unsigned available) {
     const LineTaps taps(LoadLine4<kIntraTop>(block, stride, available));
     constexpr int kStart = Line4::Top(1);
@@ -318,15 +337,8 @@ void VectorHorizontalUp(uint8_t* block, ptrdiff_t stride, unsigned available) {
 }
 
 constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned), kIntraNxNModes> kVectorModes4x4 = {
-    Vertical<4>,
-    Horizontal<4>,
-    Dc<4>,
-    VectorDiagonalDownLeft,
-    VectorDiagonalDownRight,
-    VectorVerticalRight,
-    VectorHorizontalDown,
-    VectorVerticalLeft,
-    VectorHorizontalUp};
+    Vertical<4>,         VectorHorizontal,     VectorDc,           VectorDiagonalDownLeft, VectorDiagonalDownRight,
+    VectorVerticalRight, VectorHorizontalDown, VectorVerticalLeft, VectorHorizontalUp};
 
 }  // namespace
 
