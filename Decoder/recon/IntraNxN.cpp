@@ -34,6 +34,7 @@ public:
     }
 
     uint8_t operator[](int i) const { return line_[i]; }
+    const uint8_t* Line() const { return line_.data(); }
     const uint8_t* TopRow() const { return &line_[Top(0)]; }
     uint8_t Tap2(int first) const { return Mean(line_[first], line_[first + 1]); }
     uint8_t Tap3(int centre) const { return Smooth(line_[centre - 1], line_[centre], line_[centre + 1]); }
@@ -68,7 +69,8 @@ private:
         if (sides & kIntraTopLeft) line_[kCorner] = raw.Tap3(kCorner);
     }
 
-    std::array<uint8_t, 3 * N + 3> line_{};
+    // At least a vector long, so that the whole line loads at once.
+    std::array<uint8_t, std::max(3 * N + 3, 16)> line_{};
 };
 
 constexpr unsigned kAllSides = kIntraLeft | kIntraTop | kIntraTopLeft;
@@ -189,38 +191,10 @@ constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned), kIntraNxNModes> kM
 // the two results.
 using Line4 = Border<4>;
 
-// The line of Border<4>, fetched a word at a time, in a vector.
+// The line of Border<4> in a vector.
 template <unsigned Sides>
 [[gnu::always_inline]] inline Bytes LoadLine4(const uint8_t* block, ptrdiff_t stride, unsigned available) {
-    constexpr uint32_t kGreyWord = 0x0101'0101u * kMidGrey;
-    const auto loadWord = [](const uint8_t* from) {
-        uint32_t word = 0;
-        std::memcpy(&word, from, sizeof(word));
-        return word;
-    };
-    // The left side from the bottom up, with the bottom sample repeated, and the corner.
-    uint64_t low = (available & kIntraTopLeft) ? block[-stride - 1] : kMidGrey;
-    low <<= Line4::kCorner * 8;
-    if constexpr ((Sides & kIntraLeft) != 0) {
-        uint64_t left = uint64_t{kGreyWord} << 8 | kMidGrey;
-        if (available & kIntraLeft) {
-            const uint64_t bottom = block[3 * stride - 1];
-            left = bottom | bottom << 8 | uint64_t{block[2 * stride - 1]} << 16 | uint64_t{block[stride - 1]} << 24 |
-                   uint64_t{block[-1]} << 32;
-        }
-        low |= left;
-    }
-    Bytes line = {_mm_cvtsi64_si128(static_cast<long long>(low))};
-    if constexpr ((Sides & kIntraTop) != 0) {
-        const uint32_t top = (available & kIntraTop) ? loadWord(block - stride) : kGreyWord;
-        const uint32_t topRight =
-            (available & kIntraTopRight) ? loadWord(block - stride + 4) : (top >> 24) * 0x0101'0101u;
-        // The top side and the top right, and its last sample again.
-        const uint64_t along = top | uint64_t{topRight} << 32;
-        const __m128i alongAndLast = _mm_set_epi64x(static_cast<long long>(along >> 56), static_cast<long long>(along));
-        line = line | Bytes{_mm_slli_si128(alongAndLast, Line4::Top(0))};
-    }
-    return line;
+    return Bytes::Load<16>(Line4(block, stride, available, Sides).Line());
 }
 
 class LineTaps {
@@ -264,20 +238,6 @@ void StoreRows(uint8_t* block, ptrdiff_t stride, std::array<Bytes, 4> rows) {
 void VectorHorizontal(uint8_t* block, ptrdiff_t stride, unsigned available) {
     for (int y = 0; y < 4; ++y)
         Bytes::Splat((available & kIntraLeft) ? block[y * stride - 1] : kMidGrey).Store<4>(block + y * stride);
-}
-
-void VectorDc(uint8_t* block, ptrdiff_t stride, unsigned available) {
-    const Bytes line = LoadLine4<kIntraLeft | kIntraTop>(block, stride, available);
-    // The left side's sum in the lower half, the top side's in the upper.
-    const Bytes four = {_mm_cvtsi32_si128(-1)};
-    const Bytes sides = Bytes::Interleave<8>(line.Skip<Line4::Left(3)>() & four, line.Skip<Line4::Top(0)>() & four);
-    const __m128i sums = _mm_sad_epu8(sides.v, _mm_setzero_si128());
-    unsigned left = static_cast<unsigned>(_mm_cvtsi128_si32(sums));
-    unsigned top = static_cast<unsigned>(_mm_extract_epi16(sums, 4));
-    if (!(available & kIntraLeft)) left = top;
-    if (!(available & kIntraTop)) top = left;
-    const Bytes mean = Bytes::Splat(static_cast<int>((left + top + 4) / 8));
-    for (int y = 0; y < 4; ++y) mean.Store<4>(block + y * stride);
 }
 
 void VectorDiagonalDownLeft(uint8_t* block, ptrdiff_t stride, unsigned available) {
@@ -337,8 +297,15 @@ void VectorHorizontalUp(uint8_t* block, ptrdiff_t stride, unsigned available) {
 }
 
 constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned), kIntraNxNModes> kVectorModes4x4 = {
-    Vertical<4>,         VectorHorizontal,     VectorDc,           VectorDiagonalDownLeft, VectorDiagonalDownRight,
-    VectorVerticalRight, VectorHorizontalDown, VectorVerticalLeft, VectorHorizontalUp};
+    Vertical<4>,
+    VectorHorizontal,
+    Dc<4>,
+    VectorDiagonalDownLeft,
+    VectorDiagonalDownRight,
+    VectorVerticalRight,
+    VectorHorizontalDown,
+    VectorVerticalLeft,
+    VectorHorizontalUp};
 
 }  // namespace
 
