@@ -1,6 +1,7 @@
 #include <immintrin.h>
 
 #include "conversion/formatter/yuv/Interleave.h"
+#include "conversion/formatter/yuv/InterleaveStores.h"
 
 namespace conversion {
 namespace {
@@ -53,22 +54,6 @@ template <typename LoadStream>
 int Split(PairOrder order, LoadStream load, int pixels, PlanarRow<int16_t> samples) {
     return order == PairOrder::CbYCrY ? SplitInOrder<true>(load, pixels, samples)
                                       : SplitInOrder<false>(load, pixels, samples);
-}
-
-void StoreCodes(uint8_t* stream, __m128i codes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(stream), codes); }
-
-void StoreCodes(uint16_t* stream, __m128i codes) {
-    const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(stream), _mm_unpacklo_epi8(zero, codes));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + 8), _mm_unpackhi_epi8(zero, codes));
-}
-
-// A picture is written field by field, and skipping every other row defeats the processor's own prefetching. Where the
-// rows are not packed this guess is wrong, and harmless.
-template <typename Sample>
-void PrefetchTwoRowsDown(const Sample* position, int rowSamples) {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(position) + 2 * sizeof(Sample) * rowSamples;
-    __builtin_prefetch(reinterpret_cast<const void*>(address));  // NOLINT(performance-no-int-to-ptr): may lie outside
 }
 
 // A step covers 64 pixels. The unpacking instructions stay within 128-bit lanes, so the luma is loaded with pixels 0-15

@@ -1,5 +1,6 @@
 #include "conversion/formatter/Sse2.h"
 #include "conversion/formatter/yuv/Interleave.h"
+#include "conversion/formatter/yuv/InterleaveStores.h"
 
 namespace conversion {
 namespace {
@@ -50,22 +51,6 @@ int SplitInOrder(LoadStream load, Unzip unzip, int pixels, PlanarRow<Sample> sam
 template <typename... Arguments>
 int Split(PairOrder order, Arguments... arguments) {
     return order == PairOrder::CbYCrY ? SplitInOrder<true>(arguments...) : SplitInOrder<false>(arguments...);
-}
-
-void StoreCodes(uint8_t* stream, __m128i codes) { Store(stream, codes); }
-
-void StoreCodes(uint16_t* stream, __m128i codes) {
-    const Two levels = ZipBytes({_mm_setzero_si128(), codes});
-    Store(stream, levels.first);
-    Store(stream + 8, levels.second);
-}
-
-// A picture is written field by field, and skipping every other row defeats the processor's own prefetching. Where the
-// rows are not packed this guess is wrong, and harmless.
-template <typename Sample>
-void PrefetchTwoRowsDown(const Sample* position, int rowSamples) {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(position) + 2 * sizeof(Sample) * rowSamples;
-    __builtin_prefetch(reinterpret_cast<const void*>(address));  // NOLINT(performance-no-int-to-ptr): may lie outside
 }
 
 // `chroma(i)` gives the Cb and the Cr vectors from pair i on.
