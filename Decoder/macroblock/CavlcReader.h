@@ -89,9 +89,7 @@ public:
 private:
     // se(v) from the bits of a ue(v) code, its leading zeros and the first one included.
     static int SignedCode(uint64_t codeBits) {
-        const auto code = static_cast<uint32_t>(codeBits) - 1;
-        const auto magnitude = static_cast<int32_t>((code + 1) >> 1);
-        return (code & 1) != 0 ? magnitude : -magnitude;
+        return BITSTREAM_READER::SignedCode(static_cast<uint32_t>(codeBits) - 1);
     }
 
     BITSTREAM_READER bits_;

@@ -61,8 +61,10 @@ public:
     }
 
     // se(v).
-    int32_t ReadExpGolombSE() {
-        const uint32_t code = ReadExpGolombUE();
+    int32_t ReadExpGolombSE() { return SignedCode(ReadExpGolombUE()); }
+
+    // The value of se(v) whose ue(v) codeNum is `code` (H.264 9.1.1).
+    static int32_t SignedCode(uint32_t code) {
         const auto magnitude = static_cast<int32_t>((code + 1) >> 1);
         return (code & 1) != 0 ? magnitude : -magnitude;
     }
