@@ -121,10 +121,7 @@ using Lines = std::array<Words, 4>;
 
 // From two vectors of two rows each to the four columns. Applied to columns, it gives the rows.
 [[gnu::always_inline]] inline Lines ColumnsOf(Words upper, Words lower) {
-    const Bytes even = Bytes::Interleave<2>(Bytes{upper.v}, Bytes{lower.v});
-    const Bytes odd = Bytes::InterleaveHigh<2>(Bytes{upper.v}, Bytes{lower.v});
-    const Bytes left = Bytes::Interleave<2>(even, odd);
-    const Bytes right = Bytes::InterleaveHigh<2>(even, odd);
+    const auto [left, right] = Transpose<2, 2>(std::array<Bytes, 2>{Bytes{upper.v}, Bytes{lower.v}});
     return {{{left.v}, {left.Skip<8>().v}, {right.v}, {right.Skip<8>().v}}};
 }
 
