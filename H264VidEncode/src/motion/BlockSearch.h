@@ -59,8 +59,7 @@ template <BlockSize Size, int Unit, class Memo>
 struct Pricing {
     Rank rank(int x, int y, int turn) const {
         const GridPoint point(x, y);
-        return {partition_cost<Size>(memo[point], block) + x_rate[Unit * ptrdiff_t{x}] + y_rate[Unit * ptrdiff_t{y}],
-                turn, point};
+        return {partition_cost<Size>(memo[point], block) + at(point).rate(), turn, point};
     }
 
     // A vector on the way down, with the rates of its column and row at hand, so that no step has to take the vector
