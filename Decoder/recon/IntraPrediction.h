@@ -28,5 +28,7 @@ void PlainIntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned a
 void IntraPredict8x8(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 void IntraPredict16x16(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 void IntraPredictChroma(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
+// The plain form that defines the vector one above.
+void PlainIntraPredictChroma(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 
 }  // namespace decoder

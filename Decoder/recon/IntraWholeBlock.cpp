@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "Decoder/dsp/Vectors.h"
 #include "Decoder/macroblock/CodedPicture.h"
 #include "Decoder/recon/IntraPrediction.h"
 
@@ -101,12 +102,81 @@ void ChromaDc(uint8_t* block, ptrdiff_t stride, unsigned available) {
     FillWithMean<4>(lower + 4, stride, &top[4], hasTop, &left[4], hasLowerLeft);
 }
 
+// The vector forms of the chroma modes that show in a profile. The plain forms above define them.
+
+template <int N>
+Bytes LoadSide(const Side<N>& side) {
+    return Bytes::Load<N>(side.data());
+}
+
+// The weighted sums behind the gradients of Plane<8>, top in lane 0 and left in lane 2: one weight for each sample of
+// a side, and the corner's weight.
+constexpr int kCornerWeight = -4;
+Ints GradientSums(Bytes top, Bytes left) {
+    const Words weights{_mm_setr_epi16(-3, -2, -1, 0, 1, 2, 3, 4)};
+    const Ints products[2] = {{_mm_madd_epi16(Words::Widen(top).v, weights.v)},
+                              {_mm_madd_epi16(Words::Widen(left).v, weights.v)}};
+    // Lanes 0 and 1 hold the halves of the top sum, lanes 2 and 3 those of the left.
+    const Ints pairs{_mm_add_epi32(_mm_unpacklo_epi64(products[0].v, products[1].v),
+                                   _mm_unpackhi_epi64(products[0].v, products[1].v))};
+    return pairs + Ints{_mm_shuffle_epi32(pairs.v, _MM_SHUFFLE(2, 3, 0, 1))};
+}
+
+void VectorChromaPlane(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    constexpr int N = kChromaMbSize;
+    const Side<N> top = TopSide<N>(block, stride, available);
+    const Side<N> left = LeftSide<N>(block, stride, available);
+    const int corner = (available & kIntraTopLeft) ? block[-stride - 1] : kMidGrey;
+    const Ints sums = GradientSums(LoadSide<N>(top), LoadSide<N>(left));
+    const auto gradient = [corner](int sum) { return (34 * (sum + kCornerWeight * corner) + 32) >> 6; };
+    const int b = gradient(_mm_cvtsi128_si32(sums.v));
+    const int c = gradient(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums.v, sums.v)));
+    const int origin = 16 * (top[N - 1] + left[N - 1]) - (N / 2 - 1) * (b + c) + 16;
+
+    // The same 16-bit arithmetic as the plain form, a row at a time.
+    Words row = Words::Splat(origin) + Words::Splat(b) * Words{_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)};
+    const Words step = Words::Splat(c);
+    for (int y = 0; y < N; ++y, block += stride, row = row + step) Clip1(row >> 5).Store<N>(block);
+}
+
+void VectorChromaDc(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    constexpr int N = kChromaMbSize;
+    const Side<N> top = TopSide<N>(block, stride, available);
+    const Side<N> left = LeftSide<N>(block, stride, available);
+    // The sums of the two halves of a side, one in each 64-bit lane.
+    const auto halves = [](Bytes side) {
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_sad_epu8(_mm_unpacklo_epi32(side.v, zero), zero);
+    };
+    const __m128i topSums = halves(LoadSide<N>(top));
+    const __m128i leftSums = halves(LoadSide<N>(left));
+    const unsigned top0 = _mm_cvtsi128_si32(topSums), top1 = _mm_cvtsi128_si32(_mm_srli_si128(topSums, 8));
+    const unsigned left0 = _mm_cvtsi128_si32(leftSums), left1 = _mm_cvtsi128_si32(_mm_srli_si128(leftSums, 8));
+
+    const bool hasTop = available & kIntraTop;
+    const bool hasUpperLeft = available & kIntraLeft;
+    const bool hasLowerLeft = available & kIntraLowerLeft;
+    // As FillWithMean<4> does it.
+    const auto mean = [](unsigned topSum, bool useTop, unsigned leftSum, bool useLeft) {
+        const unsigned sum = (useTop ? topSum : leftSum) + (useLeft ? leftSum : topSum);
+        return uint64_t{(sum + 4) / 8} * 0x0101'0101;
+    };
+    const uint64_t quadrants[4] = {mean(top0, hasTop, left0, hasUpperLeft), mean(top1, hasTop, left0, !hasTop),
+                                   mean(top0, !hasLowerLeft, left1, hasLowerLeft),
+                                   mean(top1, hasTop, left1, hasLowerLeft)};
+    const uint64_t upper = quadrants[0] | quadrants[1] << 32;
+    const uint64_t lower = quadrants[2] | quadrants[3] << 32;
+    for (int y = 0; y < N; ++y) std::memcpy(block + y * stride, y < N / 2 ? &upper : &lower, N);
+}
+
 using Predictor = void (*)(uint8_t* block, ptrdiff_t stride, unsigned available);
 
 constexpr std::array<Predictor, kIntra16x16Modes> kLumaModes = {Vertical<kMbSize>, Horizontal<kMbSize>, LumaDc,
                                                                 Plane<kMbSize>};
 constexpr std::array<Predictor, kIntraChromaModes> kChromaModes = {ChromaDc, Horizontal<kChromaMbSize>,
                                                                    Vertical<kChromaMbSize>, Plane<kChromaMbSize>};
+constexpr std::array<Predictor, kIntraChromaModes> kVectorChromaModes = {VectorChromaDc, Horizontal<kChromaMbSize>,
+                                                                         Vertical<kChromaMbSize>, VectorChromaPlane};
 
 }  // namespace
 
@@ -115,6 +185,10 @@ void IntraPredict16x16(uint8_t* block, ptrdiff_t stride, int mode, unsigned avai
 }
 
 void IntraPredictChroma(uint8_t* block, ptrdiff_t stride, int mode, unsigned available) {
+    kVectorChromaModes[mode](block, stride, available);
+}
+
+void PlainIntraPredictChroma(uint8_t* block, ptrdiff_t stride, int mode, unsigned available) {
     kChromaModes[mode](block, stride, available);
 }
 

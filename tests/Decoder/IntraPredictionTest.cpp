@@ -21,7 +21,8 @@ constexpr Predictor kPredictors[] = {{"4x4", IntraPredict4x4, 4, kIntraNxNModes}
                                      {"plain 4x4", PlainIntraPredict4x4, 4, kIntraNxNModes},
                                      {"8x8", IntraPredict8x8, 8, kIntraNxNModes},
                                      {"16x16", IntraPredict16x16, 16, kIntra16x16Modes},
-                                     {"chroma", IntraPredictChroma, 8, kIntraChromaModes}};
+                                     {"chroma", IntraPredictChroma, 8, kIntraChromaModes},
+                                     {"plain chroma", PlainIntraPredictChroma, 8, kIntraChromaModes}};
 
 // A block at (1, 1) of a plane that holds just its neighbours.
 class Canvas {
@@ -41,7 +42,8 @@ public:
 
     void CopyNeighbours(Canvas& from, unsigned sides) {
         const int size = predictor_.size;
-        const bool hasHalves = predictor_.predict == IntraPredictChroma;
+        const bool hasHalves =
+            predictor_.predict == IntraPredictChroma || predictor_.predict == PlainIntraPredictChroma;
         if (sides & kIntraTopLeft) At(-1, -1) = from.At(-1, -1);
         for (int i = 0; i < size; ++i) {
             if (sides & (hasHalves && i >= size / 2 ? kIntraLowerLeft : kIntraLeft)) At(-1, i) = from.At(-1, i);
@@ -77,18 +79,26 @@ TEST(IntraPrediction, NoModeDependsOnNeighboursThatAreNotAvailable) {
     }
 }
 
-TEST(IntraPrediction, VectorFormOf4x4MatchesThePlainOne) {
-    for (unsigned seed = 0; seed < 16; ++seed) {
-        for (int mode = 0; mode < kIntraNxNModes; ++mode) {
-            for (unsigned available = 0; available < 2 * kIntraTopLeft; ++available) {
-                Canvas vector(kPredictors[0], seed);
-                Canvas plain(kPredictors[1], seed);
-                if (seed % 2) {
-                    vector.MakeBlackAndWhite();
-                    plain.MakeBlackAndWhite();
+TEST(IntraPrediction, VectorFormsMatchThePlainOnes) {
+    const struct {
+        Predictor vector;
+        Predictor plain;
+        unsigned neighbours;  // every combination below this
+    } pairs[] = {{kPredictors[0], kPredictors[1], 2 * kIntraTopLeft},
+                 {kPredictors[4], kPredictors[5], 2 * kIntraLowerLeft}};
+    for (const auto& [vectorForm, plainForm, neighbours] : pairs) {
+        for (unsigned seed = 0; seed < 16; ++seed) {
+            for (int mode = 0; mode < vectorForm.modes; ++mode) {
+                for (unsigned available = 0; available < neighbours; ++available) {
+                    Canvas vector(vectorForm, seed);
+                    Canvas plain(plainForm, seed);
+                    if (seed % 2) {
+                        vector.MakeBlackAndWhite();
+                        plain.MakeBlackAndWhite();
+                    }
+                    EXPECT_EQ(vector.Predict(mode, available), plain.Predict(mode, available))
+                        << vectorForm.name << " seed " << seed << " mode " << mode << " available " << available;
                 }
-                EXPECT_EQ(vector.Predict(mode, available), plain.Predict(mode, available))
-                    << "seed " << seed << " mode " << mode << " available " << available;
             }
         }
     }
