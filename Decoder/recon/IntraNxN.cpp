@@ -240,6 +240,21 @@ void VectorHorizontal(uint8_t* block, ptrdiff_t stride, unsigned available) {
         Bytes::Splat((available & kIntraLeft) ? block[y * stride - 1] : kMidGrey).Store<4>(block + y * stride);
 }
 
+// The sides are summed where they lie, without the border line.
+void VectorDc(uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const bool hasLeft = available & kIntraLeft;
+    const bool hasTop = available & kIntraTop;
+    const __m128i zero = _mm_setzero_si128();
+    unsigned top = hasTop ? _mm_cvtsi128_si32(_mm_sad_epu8(Bytes::Load<4>(block - stride).v, zero)) : 0;
+    unsigned left = 0;
+    if (hasLeft)
+        for (int y = 0; y < 4; ++y) left += block[y * stride - 1];
+    if (!hasLeft) left = top;
+    if (!hasTop) top = left;
+    const int mean = hasLeft || hasTop ? static_cast<int>((left + top + 4) / 8) : kMidGrey;
+    StoreRows(block, stride, {Bytes::Splat(mean), Bytes::Splat(mean), Bytes::Splat(mean), Bytes::Splat(mean)});
+}
+
 void VectorDiagonalDownLeft(uint8_t* block, ptrdiff_t stride, unsigned available) {
     const LineTaps taps(LoadLine4<kIntraTop>(block, stride, available));
     constexpr int kStart = Line4::Top(1);
@@ -297,15 +312,8 @@ void VectorHorizontalUp(uint8_t* block, ptrdiff_t stride, unsigned available) {
 }
 
 constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned), kIntraNxNModes> kVectorModes4x4 = {
-    Vertical<4>,
-    VectorHorizontal,
-    Dc<4>,
-    VectorDiagonalDownLeft,
-    VectorDiagonalDownRight,
-    VectorVerticalRight,
-    VectorHorizontalDown,
-    VectorVerticalLeft,
-    VectorHorizontalUp};
+    Vertical<4>,         VectorHorizontal,     VectorDc,           VectorDiagonalDownLeft, VectorDiagonalDownRight,
+    VectorVerticalRight, VectorHorizontalDown, VectorVerticalLeft, VectorHorizontalUp};
 
 }  // namespace
 
