@@ -92,11 +92,11 @@ private:
     }));
 }
 
-// Vector y holds the rows y and y + 4.
-[[gnu::always_inline]] inline void AddRows(uint8_t* dst, ptrdiff_t stride, const Square& rows) {
+// Vector y holds the residuals of the rows y and y + 4.
+[[gnu::always_inline]] inline void AddRows(uint8_t* dst, ptrdiff_t stride, const Square& residuals) {
     uint8_t* lower = dst + 4 * stride;
     const auto sum = [&](int y) {
-        return WideWords::Widen(Bytes::LoadPair<8>(dst + y * stride, lower + y * stride)) + (rows[y] >> 6);
+        return WideWords::Widen(Bytes::LoadPair<8>(dst + y * stride, lower + y * stride)) + residuals[y];
     };
 #pragma GCC unroll 2
     for (int y = 0; y < 4; y += 2) {
@@ -113,7 +113,16 @@ void DequantIdctSquareAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels,
         return DequantIdctSquareAddSse2(dst, stride, levels, scale, qpDiv6, dc);
     square = RowsOfSquare(InverseTransform(ColumnsOfBlocks(square)));
     square[0] = square[0] + WideWords::Splat(32);
-    AddRows(dst, stride, InverseTransform(square));
+    const Square rows = InverseTransform(square);
+    AddRows(dst, stride, Generate<4>([&](int y) { return rows[y] >> 6; }));
+}
+
+// Every row of the upper half gets the residuals of blocks 0 and 1, every row of the lower half those of 2 and 3.
+void AddDC8x8(uint8_t* dst, ptrdiff_t stride, const int16_t* dc) {
+    const Words residuals = RoundedShift<6>(Words{Bytes::Load<8>(dc).v});
+    const __m128i pairs = _mm_unpacklo_epi16(residuals.v, residuals.v);
+    const WideWords halves{Join(Bytes{_mm_unpacklo_epi32(pairs, pairs)}, Bytes{_mm_unpackhi_epi32(pairs, pairs)})};
+    AddRows(dst, stride, {halves, halves, halves, halves});
 }
 
 // The four lines of a lone block, each in the low half of a vector.
@@ -156,6 +165,7 @@ void DequantIdct4x4AddB(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, c
 void UseResidualSquareAvx2(ResidualKernels& kernels) {
     kernels.DequantIdct4x4AddB = DequantIdct4x4AddB;
     kernels.DequantIdctSquareAdd = DequantIdctSquareAdd;
+    kernels.AddDC8x8 = AddDC8x8;
 }
 
 }  // namespace decoder
