@@ -95,8 +95,13 @@ private:
 // Vector y holds the residuals of the rows y and y + 4.
 [[gnu::always_inline]] inline void AddRows(uint8_t* dst, ptrdiff_t stride, const Square& residuals) {
     uint8_t* lower = dst + 4 * stride;
+    // The second row goes straight into the upper half.
+    const auto loadPair = [](const uint8_t* first, const uint8_t* second) {
+        const __m128 low = _mm_castsi128_ps(Bytes::Load<8>(first).v);
+        return Bytes{_mm_castps_si128(_mm_loadh_pi(low, reinterpret_cast<const __m64*>(second)))};
+    };
     const auto sum = [&](int y) {
-        return WideWords::Widen(Bytes::LoadPair<8>(dst + y * stride, lower + y * stride)) + residuals[y];
+        return WideWords::Widen(loadPair(dst + y * stride, lower + y * stride)) + residuals[y];
     };
 #pragma GCC unroll 2
     for (int y = 0; y < 4; y += 2) {
