@@ -191,10 +191,38 @@ constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned), kIntraNxNModes> kM
 // the two results.
 using Line4 = Border<4>;
 
-// The line of Border<4> in a vector.
+// The line of Border<4> in a vector, byte for byte. It is put together in registers: a line stored a byte at a time and
+// loaded whole would wait for its stores.
 template <unsigned Sides>
 [[gnu::always_inline]] inline Bytes LoadLine4(const uint8_t* block, ptrdiff_t stride, unsigned available) {
-    return Bytes::Load<16>(Line4(block, stride, available, Sides).Line());
+    constexpr uint64_t kGrey = kMidGrey * uint64_t{0x0101'0101'0101'0101};
+    const auto sample = [](const uint8_t* at) { return uint64_t{*at}; };
+    uint64_t low = ((available & kIntraTopLeft) ? sample(block - stride - 1) : kMidGrey) << 8 * Line4::kCorner;
+    uint64_t high = 0;
+    if constexpr ((Sides & kIntraLeft) != 0) {
+        // From the line's start: the lowest left sample twice, then the others upwards.
+        uint64_t left = kGrey >> 8 * (8 - Line4::kCorner);
+        if (available & kIntraLeft) {
+            left = 0;
+            for (int y = 0; y < 4; ++y) left |= sample(block + y * stride - 1) << 8 * Line4::Left(y);
+            left |= left >> 8 & 0xff;
+        }
+        low |= left;
+    }
+    if constexpr ((Sides & kIntraTop) != 0) {
+        const auto four = [](const uint8_t* at) {
+            uint32_t samples;
+            std::memcpy(&samples, at, sizeof samples);
+            return uint64_t{samples};
+        };
+        const uint64_t top = (available & kIntraTop) ? four(block - stride) : kGrey >> 32;
+        const uint64_t right = (available & kIntraTopRight) ? four(block - stride + 4) : (top >> 24) * 0x0101'0101;
+        // Top(0) and Top(1) end the low half; the rest, with the last sample repeated, fills the high half.
+        low |= top << 8 * Line4::Top(0);
+        high = top >> 16 | right << 16 | (right >> 24) << 48;
+    }
+    return {_mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(low)),
+                               _mm_cvtsi64_si128(static_cast<int64_t>(high)))};
 }
 
 class LineTaps {
