@@ -74,8 +74,9 @@ void InverseLumaDC(int16_t* dc, const int16_t* levels, int scale, int qpDiv6) {
 
 void InverseChromaDC(int16_t* dc, const int16_t* levels, int scale, int qpDiv6) {
     const auto [sum, vertical, diagonal, horizontal] = Hadamard(levels[0], levels[1], levels[2], levels[3]);
-    for (int f : {sum, horizontal, vertical, diagonal})
-        *dc++ = Saturate16(((int64_t{f} * scale) << qpDiv6) >> kChromaDcShift);
+    // Shifting the scale first is exact: the factor stays below 2^24, and its products far inside 64 bits.
+    const int64_t factor = int64_t{scale} << qpDiv6;
+    for (int f : {sum, horizontal, vertical, diagonal}) *dc++ = Saturate16((f * factor) >> kChromaDcShift);
 }
 
 ResidualKernels PlainResidualKernels() {
