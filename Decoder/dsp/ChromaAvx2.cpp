@@ -20,8 +20,9 @@ struct SamplePairs {
 
     Sums Weigh(Sums weights) const { return {_mm_maddubs_epi16(v, weights.v)}; }
 
-    static void Store(Sums sums, uint8_t* cb, uint8_t* cr) {
-        Clip1(Words{_mm_mulhrs_epi16(sums.v, Words::Splat(kRoundedSixtyFourth).v)}).StorePair<Width>(cb, cr);
+    template <Store kStore>
+    static void Put(Sums sums, uint8_t* cb, uint8_t* cr) {
+        PutPair<kStore, Width>(Clip1(Words{_mm_mulhrs_epi16(sums.v, Words::Splat(kRoundedSixtyFourth).v)}), cb, cr);
     }
 };
 
@@ -35,8 +36,10 @@ struct SamplePairs<8> {
 
     Sums Weigh(Sums weights) const { return {_mm256_maddubs_epi16(v, weights.v)}; }
 
-    static void Store(Sums sums, uint8_t* cb, uint8_t* cr) {
-        Clip1(WideWords{_mm256_mulhrs_epi16(sums.v, WideWords::Splat(kRoundedSixtyFourth).v)}).StorePair<8>(cb, cr);
+    template <Store kStore>
+    static void Put(Sums sums, uint8_t* cb, uint8_t* cr) {
+        PutPair<kStore, 8>(Clip1(WideWords{_mm256_mulhrs_epi16(sums.v, WideWords::Splat(kRoundedSixtyFourth).v)}), cb,
+                           cr);
     }
 
 private:
@@ -46,7 +49,7 @@ private:
     }
 };
 
-template <int Width>
+template <int Width, Store kStore>
 struct PairwiseChromaMC {
     template <bool HasX, bool HasY>
     [[gnu::flatten]] static void Predict(uint8_t* dstCb, uint8_t* dstCr, ptrdiff_t dstStride, const uint8_t* srcCb,
@@ -60,8 +63,9 @@ struct PairwiseChromaMC {
         Pairs above = row(0);
         const auto predictRow = [&](int y) {
             const Pairs below = row(HasY ? y + 1 : y);
-            Pairs::Store(HasY ? above.Weigh(upperWeights) + below.Weigh(lowerWeights) : below.Weigh(upperWeights),
-                         dstCb + y * dstStride, dstCr + y * dstStride);
+            Pairs::template Put<kStore>(
+                HasY ? above.Weigh(upperWeights) + below.Weigh(lowerWeights) : below.Weigh(upperWeights),
+                dstCb + y * dstStride, dstCr + y * dstStride);
             above = below;
         };
         for (int y = 0; y < height; y += 2) {
@@ -71,21 +75,27 @@ struct PairwiseChromaMC {
     }
 };
 
-template <int Width>
-void UseWidth(PredictionKernels& kernels) {
-    std::array<ChromaKernel, 4>& cases = kernels.ChromaMC[WidthIndex(Width)];
-    cases = {cases[ChromaCase(0, 0)], PairwiseChromaMC<Width>::template Predict<true, false>,
-             PairwiseChromaMC<Width>::template Predict<false, true>,
-             PairwiseChromaMC<Width>::template Predict<true, true>};
+template <int Width, Store kStore>
+void UseWidth(ChromaKernels& kernels) {
+    using Family = PairwiseChromaMC<Width, kStore>;
+    std::array<ChromaKernel, 4>& cases = kernels[WidthIndex(Width)];
+    cases = {cases[ChromaCase(0, 0)], Family::template Predict<true, false>, Family::template Predict<false, true>,
+             Family::template Predict<true, true>};
+}
+
+template <Store kStore>
+void UseAllWidths(ChromaKernels& kernels) {
+    UseWidth<2, kStore>(kernels);
+    UseWidth<4, kStore>(kernels);
+    UseWidth<8, kStore>(kernels);
 }
 
 }  // namespace
 
 // A plain copy gains nothing here, and keeps the kernel that it has.
 void UseChromaAvx2(PredictionKernels& kernels) {
-    UseWidth<2>(kernels);
-    UseWidth<4>(kernels);
-    UseWidth<8>(kernels);
+    UseAllWidths<Store::Plain>(kernels.ChromaMC);
+    UseAllWidths<Store::Averaged>(kernels.AveragingChromaMC);
 }
 
 }  // namespace decoder

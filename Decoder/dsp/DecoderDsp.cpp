@@ -59,11 +59,14 @@ const DspTable& DecoderDspTable() {
 
 LumaKernelSet SelectLumaInterpKernels(const LumaKernelSet& exact, unsigned level) {
     if (level >= kStandIns.size()) return exact;
-    LumaKernelSet thinned{};
-    for (size_t width = 0; width < exact.kernels.size(); ++width)
-        for (size_t position = 0; position < kPositionNames.size(); ++position)
-            thinned.kernels[width][position] = exact.kernels[width][kPositionNames.find(kStandIns[level][position])];
-    return thinned;
+    const auto thin = [level](const LumaKernels& kernels) {
+        LumaKernels thinned{};
+        for (size_t width = 0; width < kernels.size(); ++width)
+            for (size_t position = 0; position < kPositionNames.size(); ++position)
+                thinned[width][position] = kernels[width][kPositionNames.find(kStandIns[level][position])];
+        return thinned;
+    };
+    return {thin(exact.kernels), thin(exact.averaging)};
 }
 
 }  // namespace decoder

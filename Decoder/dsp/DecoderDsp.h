@@ -14,9 +14,13 @@ namespace decoder {
 // Luma prediction at a quarter-sample position (H.264 8.4.2.2.1). `src` is the full sample at the block's top left.
 // In a direction with a fraction, the window reaches 2 samples before and 3 after the block.
 using LumaKernel = void (*)(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int height);
+using LumaKernels = std::array<std::array<LumaKernel, 16>, 3>;  // [LumaWidthIndex][LumaPosition]
 
+// An averaging kernel stores the mean of its prediction p and the sample q that `dst` holds, (p + q + 1) >> 1: the
+// second list of a bi-predicted block goes straight to the first.
 struct LumaKernelSet {
-    std::array<std::array<LumaKernel, 16>, 3> kernels;  // [LumaWidthIndex][LumaPosition]
+    LumaKernels kernels;
+    LumaKernels averaging;
 };
 
 constexpr int LumaWidthIndex(int width) { return width >> 3; }  // 4, 8, 16
@@ -26,14 +30,13 @@ constexpr int LumaPosition(int mvx, int mvy) { return 4 * (mvx & 3) + (mvy & 3);
 // In a direction with a fraction, the window reaches 1 sample after the block.
 using ChromaKernel = void (*)(uint8_t* dstCb, uint8_t* dstCr, ptrdiff_t dstStride, const uint8_t* srcCb,
                               const uint8_t* srcCr, ptrdiff_t srcStride, int height, int xFrac, int yFrac);
+using ChromaKernels = std::array<std::array<ChromaKernel, 4>, 3>;  // [WidthIndex][ChromaCase]
 
 constexpr int WidthIndex(int width) { return std::countr_zero(static_cast<unsigned>(width)) - 1; }  // 2, 4, 8, 16
 constexpr int ChromaCase(int xFrac, int yFrac) { return (xFrac != 0 ? 1 : 0) + (yFrac != 0 ? 2 : 0); }
 
 // Weighted sample prediction (8.4.2.3), in place: `block` holds the only prediction or that of list 0, `second` that of
 // list 1. Weights are -128..128 and `logWD` 0..7. With two lists, `offset` is (o0 + o1 + 1) >> 1.
-using AverageKernel = void (*)(uint8_t* block, ptrdiff_t stride, const uint8_t* second, ptrdiff_t secondStride,
-                               int height);
 using UniWeightKernel = void (*)(uint8_t* block, ptrdiff_t stride, int height, int logWD, int weight, int offset);
 
 struct BiWeights {
@@ -49,9 +52,9 @@ using BiWeightKernel = void (*)(uint8_t* block, ptrdiff_t stride, const uint8_t*
 
 struct PredictionKernels {
     LumaKernelSet LumaInterp;
-    std::array<std::array<ChromaKernel, 4>, 3> ChromaMC;  // [WidthIndex][ChromaCase]
-    std::array<AverageKernel, 4> AverageBlock;            // [WidthIndex]
-    std::array<UniWeightKernel, 4> WeightedUniPred;
+    ChromaKernels ChromaMC;
+    ChromaKernels AveragingChromaMC;                 // As averaging luma kernels do.
+    std::array<UniWeightKernel, 4> WeightedUniPred;  // [WidthIndex]
     std::array<BiWeightKernel, 4> WeightedBiPred;
 };
 

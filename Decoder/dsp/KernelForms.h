@@ -7,6 +7,9 @@
 
 namespace decoder {
 
+// How a prediction kernel puts its samples: over what the destination holds, or as their mean with it.
+enum class Store { Plain, Averaged };
+
 PredictionKernels PlainPredictionKernels();
 ResidualKernels PlainResidualKernels();
 EdgeKernels PlainEdgeKernels();

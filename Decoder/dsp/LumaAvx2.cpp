@@ -151,17 +151,17 @@ private:
 
 // Pairs pay where the rows need horizontal sums, which two rows then share a vector for. Without them a row at a time
 // is cheaper, as no halves need exchanging.
+template <Store kStore>
 struct EightWideLumaInterp {
     template <int XFrac, int YFrac>
     [[gnu::flatten]] static void Predict(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
                                          int height) {
         if constexpr (XFrac == 0)
-            return LumaInterp<Row<8>>::Predict<XFrac, YFrac>(dst, dstStride, src, srcStride, height);
+            return LumaInterp<Row<8>, kStore>::template Predict<XFrac, YFrac>(dst, dstStride, src, srcStride, height);
         RowPairInterpolator<XFrac, YFrac> rows(src, srcStride, height);
         for (; height > 0; height -= 4) {
 #pragma GCC unroll 2
-            for (int y = 0; y < 4; y += 2, dst += 2 * dstStride)
-                rows.Next().template StorePair<8>(dst, dst + dstStride);
+            for (int y = 0; y < 4; y += 2, dst += 2 * dstStride) PutPair<kStore, 8>(rows.Next(), dst, dst + dstStride);
         }
     }
 };
@@ -176,8 +176,12 @@ struct PackedRows {
         return {_mm256_permute4x64_epi64(Join(Bytes::Load<16>(upper), Bytes::Load<16>(lower)), kExchangeMiddle)};
     }
 
-    void Store(uint8_t* upper, uint8_t* lower) const {
-        const __m256i rows = _mm256_permute4x64_epi64(v, kExchangeMiddle);
+    // With Store::Averaged, the rows are stored as their mean with those already there.
+    template <Store kStore>
+    void Put(uint8_t* upper, uint8_t* lower) const {
+        __m256i rows = _mm256_permute4x64_epi64(v, kExchangeMiddle);
+        if constexpr (kStore == Store::Averaged)
+            rows = _mm256_avg_epu8(rows, Join(Bytes::Load<16>(upper), Bytes::Load<16>(lower)));
         Bytes{_mm256_castsi256_si128(rows)}.Store<16>(upper);
         Bytes{_mm256_extracti128_si256(rows, 1)}.Store<16>(lower);
     }
@@ -232,25 +236,29 @@ private:
     Parts lower_{};
 };
 
+template <Store kStore>
 struct WideLumaInterp {
     template <int XFrac, int YFrac>
     [[gnu::flatten]] static void Predict(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
                                          int height) {
         if constexpr (XFrac == 0 && YFrac == 0)
-            return LumaInterp<WideRow>::Predict<XFrac, YFrac>(dst, dstStride, src, srcStride, height);
+            return LumaInterp<WideRow, kStore>::template Predict<XFrac, YFrac>(dst, dstStride, src, srcStride, height);
         WideRowPairInterpolator<XFrac, YFrac> rows(src, srcStride);
         for (; height > 0; height -= 4) {
 #pragma GCC unroll 2
-            for (int y = 0; y < 4; y += 2, dst += 2 * dstStride) rows.Next().Store(dst, dst + dstStride);
+            for (int y = 0; y < 4; y += 2, dst += 2 * dstStride) rows.Next().template Put<kStore>(dst, dst + dstStride);
         }
     }
 };
 
+template <Store kStore>
+LumaKernels Kernels() {
+    return {AllLumaPositions<LumaInterp<Row<4>, kStore>>(), AllLumaPositions<EightWideLumaInterp<kStore>>(),
+            AllLumaPositions<WideLumaInterp<kStore>>()};
+}
+
 }  // namespace
 
-void UseLumaAvx2(LumaKernelSet& set) {
-    set.kernels = {AllLumaPositions<LumaInterp<Row<4>>>(), AllLumaPositions<EightWideLumaInterp>(),
-                   AllLumaPositions<WideLumaInterp>()};
-}
+void UseLumaAvx2(LumaKernelSet& set) { set = {Kernels<Store::Plain>(), Kernels<Store::Averaged>()}; }
 
 }  // namespace decoder

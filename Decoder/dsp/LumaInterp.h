@@ -139,7 +139,7 @@ private:
     SlidingRows<Sums> horizontalSums_;
 };
 
-template <typename Row>
+template <typename Row, Store kStore>
 struct LumaInterp {
     template <int XFrac, int YFrac>
     [[gnu::flatten]] static void Predict(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
@@ -147,7 +147,7 @@ struct LumaInterp {
         RowInterpolator<Row, XFrac, YFrac> rows(src, srcStride);
         for (; height > 0; height -= 4) {
 #pragma GCC unroll 4
-            for (int y = 0; y < 4; ++y, dst += dstStride) rows.Next().template Store<Row::kWidth>(dst);
+            for (int y = 0; y < 4; ++y, dst += dstStride) Put<kStore, Row::kWidth>(rows.Next(), dst);
         }
     }
 };

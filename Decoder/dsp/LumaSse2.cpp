@@ -15,24 +15,30 @@ struct Row {
     }
 };
 
+template <Store kStore>
 void CopyBlock16(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int height) {
-    for (int y = 0; y < height; ++y) Bytes::Load<16>(src + y * srcStride).Store<16>(dst + y * dstStride);
+    for (int y = 0; y < height; ++y) Put<kStore, 16>(Bytes::Load<16>(src + y * srcStride), dst + y * dstStride);
 }
 
 // Sixteen sums do not fit a vector, so a wide block is two narrow ones.
+template <Store kStore>
 struct WideLumaInterp {
     template <int XFrac, int YFrac>
     static void Predict(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int height) {
-        if constexpr (XFrac == 0 && YFrac == 0) return CopyBlock16(dst, dstStride, src, srcStride, height);
-        for (int x : {0, 8}) LumaInterp<Row<8>>::Predict<XFrac, YFrac>(dst + x, dstStride, src + x, srcStride, height);
+        if constexpr (XFrac == 0 && YFrac == 0) return CopyBlock16<kStore>(dst, dstStride, src, srcStride, height);
+        for (int x : {0, 8})
+            LumaInterp<Row<8>, kStore>::template Predict<XFrac, YFrac>(dst + x, dstStride, src + x, srcStride, height);
     }
 };
 
+template <Store kStore>
+LumaKernels Kernels() {
+    return {AllLumaPositions<LumaInterp<Row<4>, kStore>>(), AllLumaPositions<LumaInterp<Row<8>, kStore>>(),
+            AllLumaPositions<WideLumaInterp<kStore>>()};
+}
+
 }  // namespace
 
-void UseLumaSse2(LumaKernelSet& set) {
-    set.kernels = {AllLumaPositions<LumaInterp<Row<4>>>(), AllLumaPositions<LumaInterp<Row<8>>>(),
-                   AllLumaPositions<WideLumaInterp>()};
-}
+void UseLumaSse2(LumaKernelSet& set) { set = {Kernels<Store::Plain>(), Kernels<Store::Averaged>()}; }
 
 }  // namespace decoder

@@ -6,13 +6,16 @@
 namespace decoder {
 namespace {
 
-template <typename SampleAt>
+int Mean(int a, int b) { return (a + b + 1) >> 1; }
+
+template <Store kStore = Store::Plain, typename SampleAt>
 void FillBlock(uint8_t* dst, ptrdiff_t stride, int width, int height, SampleAt sampleAt) {
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) dst[y * stride + x] = static_cast<uint8_t>(sampleAt(x, y));
+        for (int x = 0; x < width; ++x) {
+            uint8_t& sample = dst[y * stride + x];
+            sample = static_cast<uint8_t>(kStore == Store::Averaged ? Mean(sample, sampleAt(x, y)) : sampleAt(x, y));
+        }
 }
-
-int Mean(int a, int b) { return (a + b + 1) >> 1; }
 
 template <typename Tap>
 int SixTapSum(Tap tap) {
@@ -42,48 +45,45 @@ int QuarterSample(const uint8_t* src, ptrdiff_t stride, int xFrac, int yFrac) {
 }
 
 // One body serves all widths of a position.
-template <int XFrac, int YFrac>
+template <int XFrac, int YFrac, Store kStore>
 [[gnu::noinline, gnu::flatten]] void InterpolateLuma(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src,
                                                      ptrdiff_t srcStride, int width, int height) {
-    FillBlock(dst, dstStride, width, height,
-              [=](int x, int y) { return QuarterSample(src + y * srcStride + x, srcStride, XFrac, YFrac); });
+    FillBlock<kStore>(dst, dstStride, width, height,
+                      [=](int x, int y) { return QuarterSample(src + y * srcStride + x, srcStride, XFrac, YFrac); });
 }
 
-template <int Width>
+template <int Width, Store kStore = Store::Plain>
 struct PlainLumaInterp {
     template <int XFrac, int YFrac>
     static void Predict(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int height) {
-        InterpolateLuma<XFrac, YFrac>(dst, dstStride, src, srcStride, Width, height);
+        InterpolateLuma<XFrac, YFrac, kStore>(dst, dstStride, src, srcStride, Width, height);
     }
 };
 
 // Without a fraction the neighbour has no weight, and is not read.
+template <Store kStore>
 void InterpolateChroma(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride, int width,
                        int height, int xFrac, int yFrac) {
     const ptrdiff_t right = xFrac != 0 ? 1 : 0;
     const ptrdiff_t below = yFrac != 0 ? srcStride : 0;
     const auto row = [=](const uint8_t* sample) { return (8 - xFrac) * sample[0] + xFrac * sample[right]; };
-    FillBlock(dst, dstStride, width, height, [=](int x, int y) {
+    FillBlock<kStore>(dst, dstStride, width, height, [=](int x, int y) {
         const uint8_t* sample = src + y * srcStride + x;
         return ((8 - yFrac) * row(sample) + yFrac * row(sample + below) + 32) >> 6;
     });
 }
 
-template <int Width>
+template <int Width, Store kStore = Store::Plain>
 struct PlainChromaMC {
     template <bool HasX, bool HasY>
     static void Predict(uint8_t* dstCb, uint8_t* dstCr, ptrdiff_t dstStride, const uint8_t* srcCb, const uint8_t* srcCr,
                         ptrdiff_t srcStride, int height, int xFrac, int yFrac) {
-        InterpolateChroma(dstCb, dstStride, srcCb, srcStride, Width, height, HasX ? xFrac : 0, HasY ? yFrac : 0);
-        InterpolateChroma(dstCr, dstStride, srcCr, srcStride, Width, height, HasX ? xFrac : 0, HasY ? yFrac : 0);
+        InterpolateChroma<kStore>(dstCb, dstStride, srcCb, srcStride, Width, height, HasX ? xFrac : 0,
+                                  HasY ? yFrac : 0);
+        InterpolateChroma<kStore>(dstCr, dstStride, srcCr, srcStride, Width, height, HasX ? xFrac : 0,
+                                  HasY ? yFrac : 0);
     }
 };
-
-template <int Width>
-void PlainAverageBlock(uint8_t* block, ptrdiff_t stride, const uint8_t* second, ptrdiff_t secondStride, int height) {
-    FillBlock(block, stride, Width, height,
-              [=](int x, int y) { return Mean(block[y * stride + x], second[y * secondStride + x]); });
-}
 
 template <int Width>
 void PlainWeightedUniPred(uint8_t* block, ptrdiff_t stride, int height, int logWD, int weight, int offset) {
@@ -106,9 +106,13 @@ void PlainWeightedBiPred(uint8_t* block, ptrdiff_t stride, const uint8_t* second
 PredictionKernels PlainPredictionKernels() {
     return {
         {{AllLumaPositions<PlainLumaInterp<4>>(), AllLumaPositions<PlainLumaInterp<8>>(),
-          AllLumaPositions<PlainLumaInterp<16>>()}},
+          AllLumaPositions<PlainLumaInterp<16>>()},
+         {AllLumaPositions<PlainLumaInterp<4, Store::Averaged>>(),
+          AllLumaPositions<PlainLumaInterp<8, Store::Averaged>>(),
+          AllLumaPositions<PlainLumaInterp<16, Store::Averaged>>()}},
         {AllChromaCases<PlainChromaMC<2>>(), AllChromaCases<PlainChromaMC<4>>(), AllChromaCases<PlainChromaMC<8>>()},
-        {PlainAverageBlock<2>, PlainAverageBlock<4>, PlainAverageBlock<8>, PlainAverageBlock<16>},
+        {AllChromaCases<PlainChromaMC<2, Store::Averaged>>(), AllChromaCases<PlainChromaMC<4, Store::Averaged>>(),
+         AllChromaCases<PlainChromaMC<8, Store::Averaged>>()},
         {PlainWeightedUniPred<2>, PlainWeightedUniPred<4>, PlainWeightedUniPred<8>, PlainWeightedUniPred<16>},
         {PlainWeightedBiPred<2>, PlainWeightedBiPred<4>, PlainWeightedBiPred<8>, PlainWeightedBiPred<16>},
     };

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Decoder/dsp/KernelForms.h"
+
 namespace decoder {
 namespace {
 
@@ -93,6 +95,20 @@ struct Bytes {
 
 // (a + b + 1) >> 1.
 inline Bytes Mean(Bytes a, Bytes b) { return {_mm_avg_epu8(a.v, b.v)}; }
+
+// Stores the first `Count` samples at `to`, or with Store::Averaged their mean with those already there.
+template <Store kStore, int Count>
+void Put(Bytes samples, void* to) {
+    if constexpr (kStore == Store::Averaged) samples = Mean(samples, Bytes::Load<Count>(to));
+    samples.Store<Count>(to);
+}
+
+// As Put, for `Count` samples at each of two places, side by side.
+template <Store kStore, int Count>
+void PutPair(Bytes samples, void* first, void* second) {
+    if constexpr (kStore == Store::Averaged) samples = Mean(samples, Bytes::LoadPair<Count>(first, second));
+    samples.StorePair<Count>(first, second);
+}
 
 // Eight signed 16-bit numbers. The operators wrap.
 struct Words {

@@ -13,11 +13,6 @@ void CombineRows(uint8_t* block, ptrdiff_t stride, const uint8_t* second, ptrdif
         combine(Bytes::Load<Width>(block), Bytes::Load<Width>(second)).template Store<Width>(block);
 }
 
-template <int Width>
-void AverageBlock(uint8_t* block, ptrdiff_t stride, const uint8_t* second, ptrdiff_t secondStride, int height) {
-    CombineRows<Width>(block, stride, second, secondStride, height, [](Bytes a, Bytes b) { return Mean(a, b); });
-}
-
 // A sample times a weight, with the rounding term, just fits 16 bits.
 template <int Width>
 void WeightedUniPred(uint8_t* block, ptrdiff_t stride, int height, int logWD, int weight, int offset) {
@@ -51,7 +46,6 @@ void WeightedBiPred(uint8_t* block, ptrdiff_t stride, const uint8_t* second, ptr
 }  // namespace
 
 void UseWeightingSse2(PredictionKernels& kernels) {
-    kernels.AverageBlock = {AverageBlock<2>, AverageBlock<4>, AverageBlock<8>, AverageBlock<16>};
     kernels.WeightedUniPred = {WeightedUniPred<2>, WeightedUniPred<4>, WeightedUniPred<8>, WeightedUniPred<16>};
     kernels.WeightedBiPred = {WeightedBiPred<2>, WeightedBiPred<4>, WeightedBiPred<8>, WeightedBiPred<16>};
 }

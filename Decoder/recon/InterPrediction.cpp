@@ -85,51 +85,54 @@ template <int kWidth, int kHeight>
 
     const int list = inter.ref_idx[0][quadrant] < 0 ? 1 : 0;
     const ReferencePicture& first = references_->entries[list][inter.ref_idx[list][quadrant]];
-    Interpolate(samples, first, block, inter.mv[list][RasterBlock(x, y)]);
+    Interpolate(samples, first, block, inter.mv[list][RasterBlock(x, y)], Store::Plain);
     if ((inter.ref_idx[0][quadrant] | inter.ref_idx[1][quadrant]) < 0) {
         if (parameters_.weighting == Weighting::Explicit) Weigh(samples, block, first);
         return;
     }
 
-    const SampleArea scratch{secondLuma_, secondChroma_[0], secondChroma_[1], kMbSize, kChromaMbSize};
     const ReferencePicture& second = references_->entries[1][inter.ref_idx[1][quadrant]];
-    Interpolate(scratch, second, block, inter.mv[1][RasterBlock(x, y)]);
+    const MotionVector secondMv = inter.mv[1][RasterBlock(x, y)];
+    const bool equalWeights = parameters_.weighting == Weighting::Default ||
+                              (parameters_.weighting == Weighting::Implicit &&
+                               inter.implicit_weight[quadrant] == InterParameters::kEqualWeights);
+    if (equalWeights) return Interpolate(samples, second, block, secondMv, Store::Averaged);
+
+    const SampleArea scratch{secondLuma_, secondChroma_[0], secondChroma_[1], kMbSize, kChromaMbSize};
+    Interpolate(scratch, second, block, secondMv, Store::Plain);
     if (parameters_.weighting == Weighting::Explicit) {
         Combine(samples, scratch, block, ExplicitWeights(first, second));
-    } else if (parameters_.weighting == Weighting::Implicit &&
-               inter.implicit_weight[quadrant] != InterParameters::kEqualWeights) {
+    } else {
         const BiWeights weights = BiWeights::Implicit(inter.implicit_weight[quadrant]);
         Combine(samples, scratch, block, {weights, weights, weights});
-    } else {
-        Average(samples, scratch, block);
     }
 }
 
 // One test serves all planes: where the full reach of the luma filter fits, so does the chroma window.
 [[gnu::always_inline]] inline void InterPredictor::Interpolate(const SampleArea& to, const ReferencePicture& reference,
-                                                               Block block, MotionVector mv) {
+                                                               Block block, MotionVector mv, Store store) {
     const int x = block.x + (mv.x >> 2);
     const int y = block.y + (mv.y >> 2);
     const int room = (x - kTapsBefore) | (y - kTapsBefore) | (picture_.LumaWidth() - kTapsAfter - block.width - x) |
                      (lumaHeight_ - kTapsAfter - block.height - y);
     if (room < 0) [[unlikely]]
-        return InterpolateNearEdge(to, reference, block, mv);
+        return InterpolateNearEdge(to, reference, block, mv, store);
 
     const ptrdiff_t lumaStride = samples_.luma_stride;
-    lumaKernels_->kernels[LumaWidthIndex(block.width)][LumaPosition(mv.x, mv.y)](
+    LumaKernelsFor(store)[LumaWidthIndex(block.width)][LumaPosition(mv.x, mv.y)](
         to.luma, to.luma_stride, reference.planes[0] + y * lumaStride + x, lumaStride, block.height);
     if (!picture_.has_chroma) return;
 
     const int eighthsX = 4 * block.x + mv.x;
     const int eighthsY = 4 * block.y + mv.y + reference.chroma_mv_offset;
     const ptrdiff_t offset = (eighthsY >> 3) * samples_.chroma_stride + (eighthsX >> 3);
-    parameters_.dsp->prediction.ChromaMC[WidthIndex(block.width / 2)][ChromaCase(eighthsX & 7, eighthsY & 7)](
+    ChromaKernelsFor(store)[WidthIndex(block.width / 2)][ChromaCase(eighthsX & 7, eighthsY & 7)](
         to.cb, to.cr, to.chroma_stride, reference.planes[1] + offset, reference.planes[2] + offset,
         samples_.chroma_stride, block.height / 2, eighthsX & 7, eighthsY & 7);
 }
 
 void InterPredictor::InterpolateNearEdge(const SampleArea& to, const ReferencePicture& reference, Block block,
-                                         MotionVector mv) {
+                                         MotionVector mv, Store store) {
     const int left = (mv.x & 3) != 0 ? kTapsBefore : 0;
     const int top = (mv.y & 3) != 0 ? kTapsBefore : 0;
     const Window lumaWindow{block.x + (mv.x >> 2) - left, block.y + (mv.y >> 2) - top,
@@ -137,7 +140,7 @@ void InterPredictor::InterpolateNearEdge(const SampleArea& to, const ReferencePi
                             block.height + (top > 0 ? top + kTapsAfter : 0)};
     const FetchedWindow luma = edgeBuffers_[0].Fetch(
         {reference.planes[0], samples_.luma_stride, picture_.LumaWidth(), lumaHeight_}, lumaWindow);
-    lumaKernels_->kernels[LumaWidthIndex(block.width)][LumaPosition(mv.x, mv.y)](
+    LumaKernelsFor(store)[LumaWidthIndex(block.width)][LumaPosition(mv.x, mv.y)](
         to.luma, to.luma_stride, luma.samples + top * luma.stride + left, luma.stride, block.height);
     if (!picture_.has_chroma) return;
 
@@ -153,7 +156,7 @@ void InterPredictor::InterpolateNearEdge(const SampleArea& to, const ReferencePi
     };
     const FetchedWindow cb = fetch(0);
     const FetchedWindow cr = fetch(1);
-    parameters_.dsp->prediction.ChromaMC[WidthIndex(block.width / 2)][ChromaCase(xFrac, yFrac)](
+    ChromaKernelsFor(store)[WidthIndex(block.width / 2)][ChromaCase(xFrac, yFrac)](
         to.cb, to.cr, to.chroma_stride, cb.samples, cr.samples, cb.stride, block.height / 2, xFrac, yFrac);
 }
 
@@ -173,16 +176,6 @@ void InterPredictor::Weigh(const SampleArea& samples, Block block, const Referen
     if (!picture_.has_chroma) return;
     weigh(1, samples.cb, samples.chroma_stride, block.width / 2, block.height / 2);
     weigh(2, samples.cr, samples.chroma_stride, block.width / 2, block.height / 2);
-}
-
-[[gnu::always_inline]] inline void InterPredictor::Average(const SampleArea& first, const SampleArea& second,
-                                                           Block block) const {
-    const auto& kernels = parameters_.dsp->prediction.AverageBlock;
-    kernels[WidthIndex(block.width)](first.luma, first.luma_stride, second.luma, second.luma_stride, block.height);
-    if (!picture_.has_chroma) return;
-    const AverageKernel chroma = kernels[WidthIndex(block.width / 2)];
-    chroma(first.cb, first.chroma_stride, second.cb, second.chroma_stride, block.height / 2);
-    chroma(first.cr, first.chroma_stride, second.cr, second.chroma_stride, block.height / 2);
 }
 
 void InterPredictor::Combine(const SampleArea& first, const SampleArea& second, Block block,

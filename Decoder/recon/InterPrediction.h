@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Decoder/dsp/DecoderDsp.h"
+#include "Decoder/dsp/KernelForms.h"
 #include "Decoder/macroblock/Macroblock.h"
 #include "Decoder/macroblock/SliceParameters.h"
 #include "Decoder/recon/ReferenceFetch.h"
@@ -32,11 +33,20 @@ private:
     template <int kWidth, int kHeight>
     void PredictBlock(int x, int y);
 
-    void Interpolate(const SampleArea& to, const ReferencePicture& reference, Block block, MotionVector mv);
-    void InterpolateNearEdge(const SampleArea& to, const ReferencePicture& reference, Block block, MotionVector mv);
+    // With Store::Averaged, `to` holds the prediction from list 0 and ends with the mean of both.
+    void Interpolate(const SampleArea& to, const ReferencePicture& reference, Block block, MotionVector mv,
+                     Store store);
+    void InterpolateNearEdge(const SampleArea& to, const ReferencePicture& reference, Block block, MotionVector mv,
+                             Store store);
+    const LumaKernels& LumaKernelsFor(Store store) const {
+        return store == Store::Averaged ? lumaKernels_->averaging : lumaKernels_->kernels;
+    }
+    const ChromaKernels& ChromaKernelsFor(Store store) const {
+        const PredictionKernels& kernels = parameters_.dsp->prediction;
+        return store == Store::Averaged ? kernels.AveragingChromaMC : kernels.ChromaMC;
+    }
 
     void Weigh(const SampleArea& samples, Block block, const ReferencePicture& reference) const;
-    void Average(const SampleArea& first, const SampleArea& second, Block block) const;
     void Combine(const SampleArea& first, const SampleArea& second, Block block,
                  const std::array<BiWeights, 3>& weights) const;
     std::array<BiWeights, 3> ExplicitWeights(const ReferencePicture& first, const ReferencePicture& second) const;
@@ -53,7 +63,7 @@ private:
     int lumaHeight_ = 0;
 
     std::array<EdgeBuffer, 2> edgeBuffers_;
-    // The list 1 prediction of a block that uses both lists.
+    // The list 1 prediction of a block that weighs its two lists.
     alignas(16) uint8_t secondLuma_[kMbSize * kMbSize];
     alignas(16) uint8_t secondChroma_[2][kChromaMbSize * kChromaMbSize];
 };

@@ -36,14 +36,22 @@ protected:
 
     static constexpr std::string_view kPositionNames = "Gdhnaeipbfjqcgkr";
 
-    void ExpectLumaKernel(LumaKernel kernel, char name, int position, int width, int height, const Block& src) {
+    // An averaging kernel stores the mean of the sample and what the destination held.
+    static int Stored(bool averaging, int before, int sample) {
+        return averaging ? (before + sample + 1) >> 1 : sample;
+    }
+
+    void ExpectLumaKernel(LumaKernel kernel, char name, int position, int width, int height, const Block& src,
+                          bool averaging = false) {
         const int left = position / 4 != 0 ? 2 : 0;
         const int top = position % 4 != 0 ? 2 : 0;
-        Block dst = RandomBlock(width, height);
+        const Block before = RandomBlock(width, height);
+        Block dst = before;
         kernel(&dst(0, 0), width, &src.samples[top * src.width + left], src.width, height);
-        const Block expected =
-            MakeBlock(width, height, [&](int x, int y) { return Sample(name, src, x + left, y + top); });
-        ASSERT_EQ(dst.samples, expected.samples) << name << ' ' << width << 'x' << height;
+        const Block expected = MakeBlock(width, height, [&](int x, int y) {
+            return Stored(averaging, before(x, y), Sample(name, src, x + left, y + top));
+        });
+        ASSERT_EQ(dst.samples, expected.samples) << name << ' ' << width << 'x' << height << (averaging ? " mean" : "");
     }
 
     Block LumaWindow(int position, int width, int height) {
@@ -54,12 +62,14 @@ protected:
 TEST_F(PredictionKernelTest, LumaMatchesTheSixTapDefinition) {
     for (const Form& form : forms_) {
         SCOPED_TRACE(form.name);
-        for (int width : {4, 8, 16})
-            for (int position = 0; position < 16; ++position)
-                for (int height : {4, 4, 8, 8, 16, 16})
-                    ExpectLumaKernel(form.table.prediction.LumaInterp.kernels[LumaWidthIndex(width)][position],
-                                     kPositionNames[position], position, width, height,
-                                     LumaWindow(position, width, height));
+        const LumaKernelSet& set = form.table.prediction.LumaInterp;
+        for (bool averaging : {false, true})
+            for (int width : {4, 8, 16})
+                for (int position = 0; position < 16; ++position)
+                    for (int height : {4, 4, 8, 8, 16, 16})
+                        ExpectLumaKernel((averaging ? set.averaging : set.kernels)[LumaWidthIndex(width)][position],
+                                         kPositionNames[position], position, width, height,
+                                         LumaWindow(position, width, height), averaging);
     }
 }
 
@@ -80,35 +90,41 @@ TEST_F(PredictionKernelTest, ThinnedSetsPredictTheStandInPositionWithinTheWindow
         {0, "GGGGGGGGGGGGGGGG"}, {1, "GhhhbGhhbbGjbbbh"}, {4, "GdhnaGijbfjqcjkj"}, {5, kPositionNames}};
     for (const auto& [level, names] : kLevels) {
         const LumaKernelSet set = SelectLumaInterpKernels(DecoderDspTable().prediction.LumaInterp, level);
-        for (int position = 0; position < 16; ++position)
-            ExpectLumaKernel(set.kernels[LumaWidthIndex(8)][position], names[position], position, 8, 8,
-                             LumaWindow(position, 8, 8));
+        for (bool averaging : {false, true})
+            for (int position = 0; position < 16; ++position)
+                ExpectLumaKernel((averaging ? set.averaging : set.kernels)[LumaWidthIndex(8)][position],
+                                 names[position], position, 8, 8, LumaWindow(position, 8, 8), averaging);
     }
 }
 
 TEST_F(PredictionKernelTest, ChromaIsBilinear) {
     for (const Form& form : forms_)
-        for (int width : {2, 4, 8})
-            for (int position = 0; position < 64; ++position) {
-                const int dx = position % 8, dy = position / 8, height = 2 << Between(0, 2);
-                const int right = dx != 0, below = dy != 0;
-                const std::array src = {RandomBlock(width + right, height + below),
-                                        RandomBlock(width + right, height + below)};
-                std::array dst = {RandomBlock(width, height), RandomBlock(width, height)};
-                form.table.prediction.ChromaMC[WidthIndex(width)][ChromaCase(dx, dy)](
-                    &dst[0](0, 0), &dst[1](0, 0), width, src[0].samples.data(), src[1].samples.data(), width + right,
-                    height, dx, dy);
-                for (int plane : {0, 1}) {
-                    const Block& s = src[plane];
-                    const Block expected = MakeBlock(width, height, [&](int x, int y) {
-                        return ((8 - dx) * (8 - dy) * s(x, y) + dx * (8 - dy) * s(x + right, y) +
-                                (8 - dx) * dy * s(x, y + below) + dx * dy * s(x + right, y + below) + 32) >>
-                               6;
-                    });
-                    ASSERT_EQ(dst[plane].samples, expected.samples)
-                        << form.name << ' ' << width << ' ' << dx << ',' << dy;
+        for (bool averaging : {false, true})
+            for (int width : {2, 4, 8})
+                for (int position = 0; position < 64; ++position) {
+                    const int dx = position % 8, dy = position / 8, height = 2 << Between(0, 2);
+                    const int right = dx != 0, below = dy != 0;
+                    const std::array src = {RandomBlock(width + right, height + below),
+                                            RandomBlock(width + right, height + below)};
+                    const std::array before = {RandomBlock(width, height), RandomBlock(width, height)};
+                    std::array dst = before;
+                    const PredictionKernels& kernels = form.table.prediction;
+                    (averaging ? kernels.AveragingChromaMC : kernels.ChromaMC)[WidthIndex(width)][ChromaCase(dx, dy)](
+                        &dst[0](0, 0), &dst[1](0, 0), width, src[0].samples.data(), src[1].samples.data(),
+                        width + right, height, dx, dy);
+                    for (int plane : {0, 1}) {
+                        const Block& s = src[plane];
+                        const Block expected = MakeBlock(width, height, [&](int x, int y) {
+                            const int sample =
+                                ((8 - dx) * (8 - dy) * s(x, y) + dx * (8 - dy) * s(x + right, y) +
+                                 (8 - dx) * dy * s(x, y + below) + dx * dy * s(x + right, y + below) + 32) >>
+                                6;
+                            return Stored(averaging, before[plane](x, y), sample);
+                        });
+                        ASSERT_EQ(dst[plane].samples, expected.samples)
+                            << form.name << ' ' << width << ' ' << dx << ',' << dy << (averaging ? " mean" : "");
+                    }
                 }
-            }
 }
 
 TEST_F(PredictionKernelTest, WeightingFollowsItsFormulasOverTheWholeRange) {
@@ -125,12 +141,10 @@ TEST_F(PredictionKernelTest, WeightingFollowsItsFormulasOverTheWholeRange) {
                 ASSERT_EQ(actual.samples, expected.samples) << form.name << ' ' << what << ", trial " << trial;
             };
 
-            Block mean = a, uni = a, bi = a;
-            kernels.AverageBlock[WidthIndex(width)](&mean(0, 0), width, b.samples.data(), width, height);
+            Block uni = a, bi = a;
             kernels.WeightedUniPred[WidthIndex(width)](&uni(0, 0), width, height, logWD, w0, offset);
             kernels.WeightedBiPred[WidthIndex(width)](&bi(0, 0), width, b.samples.data(), width, height,
                                                       {logWD, w0, w1, offset});
-            expect("average", mean, [](int p, int q) { return (p + q + 1) >> 1; });
             expect("one list", uni,
                    [&](int p, int) { return (logWD >= 1 ? (p * w0 + (1 << (logWD - 1))) >> logWD : p * w0) + offset; });
             expect("two lists", bi,
