@@ -244,10 +244,15 @@ struct WideLumaInterp {
         if constexpr (XFrac == 0 && YFrac == 0)
             return LumaInterp<WideRow, kStore>::template Predict<XFrac, YFrac>(dst, dstStride, src, srcStride, height);
         WideRowPairInterpolator<XFrac, YFrac> rows(src, srcStride);
-        for (; height > 0; height -= 4) {
-#pragma GCC unroll 2
-            for (int y = 0; y < 4; y += 2, dst += 2 * dstStride) rows.Next().template Put<kStore>(dst, dst + dstStride);
-        }
+        const auto predictRows = [&]<int kRows>() {
+#pragma GCC unroll 8
+            for (int y = 0; y < kRows; y += 2, dst += 2 * dstStride)
+                rows.Next().template Put<kStore>(dst, dst + dstStride);
+        };
+        // A block of full height is unrolled whole, so that the rows under the filters stay where they are loaded
+        // instead of moving down a register at each row.
+        if (height == 16) return predictRows.template operator()<16>();
+        for (; height > 0; height -= 4) predictRows.template operator()<4>();
     }
 };
 
