@@ -48,17 +48,20 @@ struct CurrentMb {
     // `ref_idx` is below the list's count.
     template <int kWidth, int kHeight>
     void SetReference(int list, Partition<kWidth, kHeight> partition, int ref_idx) {
+        // Held apart from the members, so that the byte stores do not make the compiler load them again.
+        int8_t* const indices = context->ref_idx[list];
+        DECODER_MB_MOTION_STRUCTURE& record = *motion;
         const int32_t picture_id = references->entries[list][ref_idx].picture_id;
         unsigned quadrants = 0;
         for (int y = 0; y < kHeight; y += 2) {
             for (int x = 0; x < kWidth; x += 2) {
                 const int quadrant = QuadrantAt(partition.x + x, partition.y + y);
-                context->ref_idx[list][quadrant] = static_cast<int8_t>(ref_idx);
-                motion->ref_pic_id[list][quadrant] = picture_id;
+                indices[quadrant] = static_cast<int8_t>(ref_idx);
+                record.ref_pic_id[list][quadrant] = picture_id;
                 quadrants |= 1U << quadrant;
             }
         }
-        motion->ref0_mask |= ref_idx == 0 ? quadrants << 4 * list : 0;
+        record.ref0_mask |= ref_idx == 0 ? quadrants << 4 * list : 0;
     }
 };
 
