@@ -82,11 +82,11 @@ public:
         neighbours.geometry = kPlainGeometry;
     }
 
-    // Without MBAFF, when the slice has just decoded the macroblock on the left: it and the two above the current one
-    // were the neighbours of that one, so only the one above and to the right is new.
-    void MoveRight(int x, int y, Neighbours& neighbours) const {
+    // Without MBAFF, when the slice has just decoded `left`, the macroblock on the left: it and the two above the
+    // current one were the neighbours of that one, so only the one above and to the right is new.
+    void MoveRight(int x, int y, NeighbourMb left, Neighbours& neighbours) const {
         const int aboveRight = (y - 1) * width_ + x + 1;
-        neighbours.left_pair[0] = At(x - 1, y);
+        neighbours.left_pair[0] = left;
         neighbours.above_left = neighbours.above;
         neighbours.above = neighbours.above_right;
         neighbours.above_right =

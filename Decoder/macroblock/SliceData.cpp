@@ -59,7 +59,7 @@ private:
     // `followsLeft`: the macroblock on the left is the one decoded last.
     int DecodeSingle(int x, int y, bool followsLeft) {
         if (followsLeft)
-            finder_.MoveRight(x, y, current_.neighbours);
+            finder_.MoveRight(x, y, {current_.context, current_.motion}, current_.neighbours);
         else
             finder_.SetupNeighbours(x, y, current_.neighbours);
         return DecodeMacroblock(MbPosition(picture_, x, y, false), IsSkipped());
