@@ -48,21 +48,27 @@ public:
     }
 
 private:
+    // Works through local references, which the byte stores cannot make the compiler load again.
     void StartMacroblock() {
+        CurrentMb& current = current_;
+        DECODER_MB_CONTEXT& context = *current.context;
+        DECODER_MB_MOTION_STRUCTURE& motion = *current.motion;
+        Macroblock& mb = mb_;
+        const bool field = current.mb_field_decoding_flag;
         // A reader that keeps no vector differences leaves them unread, and need not clear them.
         if constexpr (Reader::kKeepsMvd)
-            *current_.context = kBlankContext;
+            context = kBlankContext;
         else
-            std::memcpy(current_.context, &kBlankContext, offsetof(DECODER_MB_CONTEXT, mvd));
-        *current_.motion = kIntraMotion;
-        current_.context->mb_field_decoding_flag = current_.mb_field_decoding_flag;
-        current_.motion->field_flag = current_.mb_field_decoding_flag;
-        current_.prev_mb_qp_delta = std::exchange(current_.mb_qp_delta, 0);
-        mb_.mb_type = 0;
-        mb_.coded_block_pattern = 0;
-        mb_.transform_size_8x8_flag = false;
-        mb_.coeff_mask = 0;
-        mb_.qp = qp_;
+            std::memcpy(&context, &kBlankContext, offsetof(DECODER_MB_CONTEXT, mvd));
+        motion = kIntraMotion;
+        context.mb_field_decoding_flag = field;
+        motion.field_flag = field;
+        current.prev_mb_qp_delta = std::exchange(current.mb_qp_delta, 0);
+        mb.mb_type = 0;
+        mb.coded_block_pattern = 0;
+        mb.transform_size_8x8_flag = false;
+        mb.coeff_mask = 0;
+        mb.qp = qp_;
     }
 
     void SetKind(MbKind kind) { current_.context->mb_kind = mb_.mb_kind = kind; }
