@@ -95,9 +95,11 @@ private:
         if (!IsB() && current_.mb.mb_type == kMbTypeP8x8Ref0)
             current_.SetReference(0, WholeMb{}, 0);
         else
-            ForEachPrediction(types, [this](int list, Quadrant area, SubShape) { ReadReference(list, area); });
+            ForEachPrediction(
+                types, [this](int list, int quadrant, SubShape) { ReadReference(list, QuadrantPartition(quadrant)); });
         if (directQuadrants != 0) DeriveDirect(directQuadrants);
-        ForEachPrediction(types, [this](int list, Quadrant area, SubShape shape) { ReadVectors(list, area, shape); });
+        ForEachPrediction(types,
+                          [this](int list, int quadrant, SubShape shape) { ReadVectors(list, quadrant, shape); });
 
         if (!transform8x8Allowed_) current_.mb.inter.partitioning = Partitioning::Blocks4x4;
         return kSuccessful;
@@ -107,15 +109,25 @@ private:
     void ForEachPrediction(const std::array<SubMbType, 4>& types, Read read) const {
         for (int list = 0; list < ListCount(); ++list)
             for (int quadrant = 0; quadrant < 4; ++quadrant)
-                if (Uses(types[quadrant].lists, list)) read(list, QuadrantPartition(quadrant), types[quadrant].shape);
+                if (Uses(types[quadrant].lists, list)) read(list, quadrant, types[quadrant].shape);
     }
 
-    void ReadVectors(int list, Quadrant quadrant, SubShape shape) {
+    void ReadVectors(int list, int quadrant, SubShape shape) {
         switch (shape) {
-            case kSub8x8: return ReadSubPartitions<2, 2>(list, quadrant);
-            case kSub8x4: return ReadSubPartitions<2, 1>(list, quadrant);
-            case kSub4x8: return ReadSubPartitions<1, 2>(list, quadrant);
-            case kSub4x4: return ReadSubPartitions<1, 1>(list, quadrant);
+            case kSub8x8: return ReadQuadrantVector(list, quadrant);
+            case kSub8x4: return ReadSubPartitions<2, 1>(list, QuadrantPartition(quadrant));
+            case kSub4x8: return ReadSubPartitions<1, 2>(list, QuadrantPartition(quadrant));
+            case kSub4x4: return ReadSubPartitions<1, 1>(list, QuadrantPartition(quadrant));
+        }
+    }
+
+    // The commonest shape has a copy for each quadrant, in which the places of the neighbours are constants.
+    void ReadQuadrantVector(int list, int quadrant) {
+        switch (quadrant) {
+            case 0: return ReadVector(list, QuadrantPartition(0));
+            case 1: return ReadVector(list, QuadrantPartition(1));
+            case 2: return ReadVector(list, QuadrantPartition(2));
+            default: return ReadVector(list, QuadrantPartition(3));
         }
     }
 
