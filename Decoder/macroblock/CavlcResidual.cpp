@@ -188,6 +188,57 @@ constexpr auto kSignedOnes = [] {
     return ones;
 }();
 
+// A block of trailing ones only, which has at most three, when its total_zeros and runs fit in the next byte: the
+// length of those codes, or zero where they do not fit, and the position in the scan of each coefficient from the
+// highest frequency down. One that the block lacks takes the position of the one before it, so that it may be stored
+// first and overwritten.
+struct OnesOnlyBlock {
+    static constexpr int kMaxCoeffs = 3;
+
+    uint8_t length;
+    std::array<uint8_t, kMaxCoeffs> positions;
+};
+
+// Fills the entries of every byte that begins with `prefix`, the `length` bits of the codes so far, followed by the
+// runs of the coefficients from `next` on, among which `zerosLeft` zeros remain.
+constexpr void AddOnesOnlyRuns(std::array<OnesOnlyBlock, 256>& entries, int prefix, int length, OnesOnlyBlock block,
+                               int next, int totalCoeff, int zerosLeft) {
+    if (length > 8) return;
+    if (next == totalCoeff) {
+        for (int i = next; i < OnesOnlyBlock::kMaxCoeffs; ++i) block.positions[i] = block.positions[next - 1];
+        block.length = static_cast<uint8_t>(length);
+        for (int byte = prefix << (8 - length); byte < (prefix + 1) << (8 - length); ++byte) entries[byte] = block;
+        return;
+    }
+    const auto& codes = h264::kRunBefore[std::clamp(zerosLeft, 1, 7) - 1];
+    for (int run = 0; run <= zerosLeft; ++run) {
+        const h264::VlcCode code = zerosLeft == 0 ? h264::VlcCode{} : codes[run];
+        block.positions[next] = static_cast<uint8_t>(block.positions[next - 1] - 1 - run);
+        AddOnesOnlyRuns(entries, prefix << code.length | code.bits, length + code.length, block, next + 1, totalCoeff,
+                        zerosLeft - run);
+    }
+}
+
+// By TotalCoeff and the byte behind the signs.
+constexpr auto kOnesOnlyBlocks = [] {
+    std::array<std::array<OnesOnlyBlock, 256>, OnesOnlyBlock::kMaxCoeffs + 1> blocks{};
+    for (int totalCoeff = 1; totalCoeff < std::ssize(blocks); ++totalCoeff) {
+        for (int totalZeros = 0; totalZeros <= 16 - totalCoeff; ++totalZeros) {
+            const h264::VlcCode& code = h264::kTotalZeros[totalCoeff - 1][totalZeros];
+            OnesOnlyBlock block{};
+            block.positions[0] = static_cast<uint8_t>(totalCoeff - 1 + totalZeros);
+            AddOnesOnlyRuns(blocks[totalCoeff], code.bits, code.length, block, 1, totalCoeff, totalZeros);
+        }
+    }
+    return blocks;
+}();
+
+// Zeros that reach beyond an AC block take more than a byte, so whatever the table finds fits in every block.
+static_assert(std::ranges::all_of(kOnesOnlyBlocks, [](const auto& entries) {
+    return std::ranges::all_of(
+        entries, [](OnesOnlyBlock block) { return block.length == 0 || block.positions[0] < MaxNumCoeff(kLumaAc); });
+}));
+
 // What follows a coeff_token that announces coefficients. Returns an error code.
 //
 // The window needs no refill for total_zeros and the runs: all of them take at most 41 bits, and 23 in a block of only
@@ -202,6 +253,14 @@ template <int kMaxNumCoeff>
     if (totalCoeff != trailingOnes) {
         if (totalCoeff > kMaxNumCoeff) return token == VlcEntry::kNoCode ? kErrorInvalidCoeffToken : kErrorInBitstream;
         if (!ReadLevels(bits, totalCoeff, trailingOnes, levels)) return kErrorInBitstream;
+    } else if (kMaxNumCoeff != MaxNumCoeff(kChromaDc)) {
+        // The common block of a few ones takes its zeros in one look-up. Anything else, errors too, goes the long way.
+        const OnesOnlyBlock& onesOnly = kOnesOnlyBlocks[totalCoeff][bits.Bits() >> 56];
+        if (onesOnly.length != 0) [[likely]] {
+            bits.Skip(onesOnly.length);
+            for (int i = OnesOnlyBlock::kMaxCoeffs - 1; i >= 0; --i) block[scan[onesOnly.positions[i]]] = levels[i];
+            return kSuccessful;
+        }
     }
 
     const VlcTable* totalZeros =
