@@ -176,7 +176,6 @@ constexpr unsigned kBitsOfZeros = 41;
             if (state < 0) return false;
         }
     }
-    bits.Ensure(kBitsOfZeros);
     return true;
 }
 
@@ -241,8 +240,8 @@ static_assert(std::ranges::all_of(kOnesOnlyBlocks, [](const auto& entries) {
 
 // What follows a coeff_token that announces coefficients. Returns an error code.
 //
-// The window needs no refill for total_zeros and the runs: all of them take at most 41 bits, and 23 in a block of only
-// trailing ones.
+// The window holds the byte that a block of only trailing ones looks up; the long way refills once for total_zeros and
+// all the runs.
 template <int kMaxNumCoeff>
 [[gnu::always_inline]] inline int ReadCoefficients(BitWindow& bits, int token, const uint8_t* scan, int16_t* block) {
     const int totalCoeff = token >> 2;
@@ -263,6 +262,7 @@ template <int kMaxNumCoeff>
         }
     }
 
+    bits.Ensure(kBitsOfZeros);
     const VlcTable* totalZeros =
         kMaxNumCoeff == MaxNumCoeff(kChromaDc) ? TOTAL_ZEROS_CHROMA_DC_VLC.data() : TOTAL_ZEROS_VLC.data();
     const bool isFull = totalCoeff == kMaxNumCoeff;
@@ -287,9 +287,9 @@ template <int kMaxNumCoeff>
     return kSuccessful;
 }
 
-// A block takes at most this many bits before its levels, which refill for themselves, or in all if it has none: 16 of
-// coeff_token, 3 signs and, behind trailing ones only, 23 of total_zeros and runs.
-constexpr unsigned kBitsBeforeLevels = 42;
+// A block takes at most this many bits before its levels and its zeros, which refill for themselves unless they fit in
+// a byte: 16 of coeff_token, 3 signs and 8 that a block of only trailing ones looks up.
+constexpr unsigned kBitsBeforeLevels = 27;
 
 class CavlcBlockReader {
 public:
