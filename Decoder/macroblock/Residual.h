@@ -52,14 +52,22 @@ public:
         LoadBorder<2>(neighbours, ChromaAcBlock(1));
     }
 
+    CoefficientCounts(const CoefficientCounts&) = delete;
+    CoefficientCounts& operator=(const CoefficientCounts&) = delete;
+
+    // The macroblock's record, whose counts start at zero, takes them all at once when the residual has been read, so
+    // that setting one is a single store.
+    ~CoefficientCounts() {
+        for (int block : {0, 2, 8, 10}) StoreRow<4>(block);
+        for (int block = kFirstChromaAcBlock; block < kFirstChromaAcBlock + 8; block += 2) StoreRow<2>(block);
+    }
+
     // `kTotalCoeffUnavailable` where there is no such block.
     size_t Left(int block) const { return cells_[size_t{kPlaces[block].cell} - 1]; }
     size_t Above(int block) const { return cells_[size_t{kPlaces[block].cell} - kStride]; }
 
     // Blocks start at zero.
-    void Set(int block, int count) {
-        cells_[kPlaces[block].cell] = stored_[kPlaces[block].stored] = static_cast<uint8_t>(count);
-    }
+    void Set(int block, int count) { cells_[kPlaces[block].cell] = static_cast<uint8_t>(count); }
 
 private:
     static constexpr int kStride = 8;
@@ -77,6 +85,12 @@ private:
         for (int i = 0; i < 8; ++i) place(kFirstChromaAcBlock + i, 1 + i % 2, 1 + i / 2 + i / 4, kLumaBlocks + i);
         return places;
     }();
+
+    // The row of blocks from `block` on, which lies in raster order in both.
+    template <int kWidth>
+    void StoreRow(int block) {
+        std::memcpy(&stored_[kPlaces[block].stored], &cells_[kPlaces[block].cell], kWidth);
+    }
 
     template <int kSize>
     void LoadBorder(const Neighbours& neighbours, int firstBlock) {
