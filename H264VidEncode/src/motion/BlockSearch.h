@@ -54,23 +54,28 @@ private:
     int64_t bits_;
 };
 
+// A vector on the way down, with the rates of its column and row at hand, so that no step has to take the vector
+// apart. The rates are those of the vector's difference from the predictor in quarter samples, whatever the grid: a
+// position on whole samples is also the position of the same vector on quarter samples.
+struct Position {
+    GridPoint point;
+    const uint16_t* x_rates;
+    const uint16_t* y_rates;
+
+    int rate() const { return x_rates[0] + y_rates[0]; }
+};
+
 // Prices the vectors of one partition on a grid of `Unit` quarter samples. The memo must hold what is asked for.
 template <BlockSize Size, int Unit, class Memo>
 struct Pricing {
     Rank rank(int x, int y, int turn) const {
         const GridPoint point(x, y);
-        return {partition_cost<Size>(memo[point], block) + at(point).rate(), turn, point};
+        return {partition_cost<Size>(memo[point], block) + x_rate[Unit * ptrdiff_t{x}] + y_rate[Unit * ptrdiff_t{y}],
+                turn, point};
     }
-
-    // A vector on the way down, with the rates of its column and row at hand, so that no step has to take the vector
-    // apart.
-    struct Position {
-        GridPoint point;
-        const uint16_t* x_rates;
-        const uint16_t* y_rates;
-
-        int rate() const { return x_rates[0] + y_rates[0]; }
-    };
+    Rank rank(const Position& position, int turn) const {
+        return {partition_cost<Size>(memo[position.point], block) + position.rate(), turn, position.point};
+    }
 
     Position at(GridPoint point) const {
         return {point, x_rate + Unit * ptrdiff_t{point.x()}, y_rate + Unit * ptrdiff_t{point.y()}};
@@ -108,10 +113,11 @@ Pricing<Size, Unit, Memo> make_pricing(const Memo& memo, int block, const uint16
 }  // namespace block_search
 
 // Starts from the cheapest of the predictor and the candidates, and stays within the macroblock's search window. The
-// result is in quarter samples.
+// result is in quarter samples, and has the rates of `predictor`.
 template <BlockSize Size>
-[[gnu::always_inline]] inline GridPoint me_search_block(SearchArea& area, int block, MotionVector predictor,
-                                                        std::span<const MotionVector> candidates) {
+[[gnu::always_inline]] inline block_search::Position me_search_block(SearchArea& area, int block,
+                                                                     MotionVector predictor,
+                                                                     std::span<const MotionVector> candidates) {
     using namespace block_search;
     const auto pricing = make_pricing<Size, 4>(area.whole(), block, area.work().quantiser.mv_cost, predictor);
     const auto rank_nearest = [&](const MotionVector& mv, int turn) __attribute__((always_inline)) {
@@ -128,24 +134,32 @@ template <BlockSize Size>
     for (int steps = area.work().has_tool(kToolCandidatesOnly) ? 0 : kMaxWholeSampleSteps; steps > 0; --steps)
         if (!area.surround_whole(best.point) || !pricing.template descend<kWholeSampleDirections>(best, best_cost))
             break;
-    return best.point * 4;
+    return {best.point * 4, best.x_rates, best.y_rates};
+}
+
+// `from` with the rates of its difference from `predictor`.
+inline block_search::Position position_of(MotionVector from, MotionVector predictor, const uint16_t* mv_cost) {
+    return {{from.x, from.y}, mv_cost + (from.x - predictor.x), mv_cost + (from.y - predictor.y)};
 }
 
 // Tries the predictor when it is less than a sample from `from`, then takes up to `steps` steps. With 0 it only
-// measures.
+// measures. `from` must have the rates of `predictor`.
 template <BlockSize Size>
 [[gnu::always_inline]] inline ME_RESULT me_refine_subpel(SearchArea& area, int block, MotionVector predictor,
-                                                         GridPoint from, int steps) {
+                                                         block_search::Position from, int steps) {
     using namespace block_search;
-    const auto pricing = make_pricing<Size, 1>(area.quarter(), block, area.work().quantiser.mv_cost, predictor);
-    area.reach_quarter(from);
-    Rank start = pricing.rank(from.x(), from.y(), 0);
-    if (steps > 0 && std::abs(predictor.x - from.x()) < 4 && std::abs(predictor.y - from.y()) < 4) {
+    const uint16_t* mv_cost = area.work().quantiser.mv_cost;
+    const auto pricing = make_pricing<Size, 1>(area.quarter(), block, mv_cost, predictor);
+    area.reach_quarter(from.point);
+    Rank start = pricing.rank(from, 0);
+    auto best = from;
+    // Where the rates of `from` sit in the table is its difference from the predictor.
+    if (steps > 0 && std::abs(from.x_rates - mv_cost) < 4 && std::abs(from.y_rates - mv_cost) < 4) {
         area.reach_quarter({predictor.x, predictor.y});
         start.keep_better(pricing.rank(predictor.x, predictor.y, 1));
+        best = pricing.at(start.point());
     }
 
-    auto best = pricing.at(start.point());
     int best_cost = start.cost();
     for (; steps > 0; --steps) {
         area.surround_quarter(best.point);

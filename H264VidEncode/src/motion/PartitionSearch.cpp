@@ -59,7 +59,7 @@ std::span<const MotionVector> shape_candidates(const CandidateCache& cache, int 
 template <BlockSize Size>
 [[gnu::always_inline]] inline ME_RESULT search_partition(SearchArea& area, int block, MotionVector predictor,
                                                          std::span<const MotionVector> candidates) {
-    const GridPoint start = me_search_block<Size>(area, block, predictor, candidates);
+    const block_search::Position start = me_search_block<Size>(area, block, predictor, candidates);
     const int steps = area.work().has_tool(kToolRefineWinnerOnly) ? 0 : kMaxQuarterSampleSteps;
     return me_refine_subpel<Size>(area, block, predictor, start, steps);
 }
@@ -172,7 +172,8 @@ const ME_RESULT& me_refine_partition(const MB_WORK_RECORD& work, ME_PARTITION_RE
     const MotionVector predictor = partition_predictor(work.motion[results.list], size, block, results.ref_idx);
     ME_RESULT& result = results.at(size, block);
     result = with_block_size(size, [&]<BlockSize Size>() {
-        return me_refine_subpel<Size>(results.area, block, predictor, {result.mv.x, result.mv.y},
+        return me_refine_subpel<Size>(results.area, block, predictor,
+                                      position_of(result.mv, predictor, work.quantiser.mv_cost),
                                       kMaxQuarterSampleSteps);
     });
     if (!is_sub_partition(size)) result.cost += results.ref_cost;

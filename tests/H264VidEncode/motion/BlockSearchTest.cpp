@@ -49,7 +49,7 @@ protected:
 
     ME_RESULT search(BlockSize size, int block, MotionVector predictor, std::span<const MotionVector> candidates) {
         return with_block_size(size, [&]<BlockSize Size>() {
-            const GridPoint start = me_search_block<Size>(area_, block, predictor, candidates);
+            const block_search::Position start = me_search_block<Size>(area_, block, predictor, candidates);
             return me_refine_subpel<Size>(area_, block, predictor, start, kMaxQuarterSampleSteps);
         });
     }
