@@ -85,10 +85,11 @@ struct Pricing {
     template <const Directions& Steps>
     [[gnu::always_inline]] bool descend(Position& best, int& best_cost) const {
         // As in a Rank, the turn rides in the low bits.
+        const auto around = memo.around(best.point);
         const auto ranked = [&](int turn) __attribute__((always_inline)) {
             const GridPoint step = Steps[turn];
             const int rate = best.x_rates[Unit * step.x()] + best.y_rates[Unit * step.y()];
-            return 4 * (partition_cost<Size>(memo[best.point + step], block) + rate) + turn;
+            return 4 * (partition_cost<Size>(around[step], block) + rate) + turn;
         };
         const int winner = std::min(std::min(ranked(0), ranked(1)), std::min(ranked(2), ranked(3)));
         if (winner >= 4 * best_cost) return false;

@@ -65,6 +65,21 @@ public:
     bool holds_neighbours_of(GridPoint point) const { return surrounded_[slot(point)] == point.key(); }
     const BlockCosts& operator[](GridPoint point) const { return costs_[slot(point)]; }
 
+    // The costs of the vectors one step from `centre`. They share the scaling of its key, so that each costs one
+    // addition and one mask to find.
+    class Around {
+    public:
+        const BlockCosts& operator[](GridPoint step) const { return memo_.at_scaled(centre_ + scaled(step)); }
+
+    private:
+        friend CostMemo;
+        Around(const CostMemo& memo, GridPoint centre) : memo_(memo), centre_(scaled(centre)) {}
+
+        const CostMemo& memo_;
+        unsigned centre_;
+    };
+    Around around(GridPoint centre) const { return {*this, centre}; }
+
     // The place for the costs of a vector that it does not hold.
     BlockCosts& claim(GridPoint point);
 
@@ -75,6 +90,11 @@ public:
 private:
     static constexpr int kEmpty = INT_MIN;
     static size_t slot(GridPoint point) { return static_cast<unsigned>(point.key()) % Slots; }
+    // A key in bytes of costs: it wraps around the memo as the key does, since the memo's size divides 2^32.
+    static unsigned scaled(GridPoint point) { return static_cast<unsigned>(point.key()) * sizeof(BlockCosts); }
+    const BlockCosts& at_scaled(unsigned key) const {
+        return *reinterpret_cast<const BlockCosts*>(reinterpret_cast<const char*>(costs_.data()) + key % sizeof costs_);
+    }
 
     std::array<int, Slots> keys_, surrounded_;
     std::array<BlockCosts, Slots> costs_;
