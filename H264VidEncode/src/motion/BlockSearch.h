@@ -155,10 +155,12 @@ template <BlockSize Size>
     Rank start = pricing.rank(from, 0);
     auto best = from;
     // Where the rates of `from` sit in the table is its difference from the predictor.
-    if (steps > 0 && std::abs(from.x_rates - mv_cost) < 4 && std::abs(from.y_rates - mv_cost) < 4) {
-        area.reach_quarter({predictor.x, predictor.y});
-        start.keep_better(pricing.rank(predictor.x, predictor.y, 1));
-        best = pricing.at(start.point());
+    const auto within_a_sample = [](ptrdiff_t difference) { return static_cast<size_t>(difference + 3) < 7; };
+    if (steps > 0 && within_a_sample(from.x_rates - mv_cost) && within_a_sample(from.y_rates - mv_cost)) {
+        const Position predicted = {{predictor.x, predictor.y}, mv_cost, mv_cost};
+        area.reach_quarter(predicted.point);
+        start.keep_better(pricing.rank(predicted, 1));
+        if (start.point().key() == predicted.point.key()) best = predicted;
     }
 
     int best_cost = start.cost();
