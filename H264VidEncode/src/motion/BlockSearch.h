@@ -37,6 +37,20 @@ inline constexpr std::array<int, 4> kStepX = {Steps[0].x(), Steps[1].x(), Steps[
 template <const Directions& Steps>
 inline constexpr std::array<int, 4> kStepY = {Steps[0].y(), Steps[1].y(), Steps[2].y(), Steps[3].y()};
 
+// The turns of the steps along a column, and along a row.
+template <const Directions& Steps, bool Vertical>
+constexpr std::array<int, 2> turns_along() {
+    std::array<int, 2> turns{};
+    int count = 0;
+    for (int turn = 0; turn < 4; ++turn)
+        if ((Steps[turn].x() == 0) == Vertical) turns[count++] = turn;
+    return turns;
+}
+template <const Directions& Steps>
+inline constexpr std::array<int, 2> kVertical = turns_along<Steps, true>();
+template <const Directions& Steps>
+inline constexpr std::array<int, 2> kHorizontal = turns_along<Steps, false>();
+
 // A vector with its cost. Which one wins cannot be predicted, so no branch asks: cost, turn and vector share one
 // number, and a minimum finds the first of the cheapest.
 class Rank {
@@ -84,14 +98,18 @@ struct Pricing {
     // Moves to the cheapest neighbour, unless that is no cheaper than `best_cost`.
     template <const Directions& Steps>
     [[gnu::always_inline]] bool descend(Position& best, int& best_cost) const {
-        // As in a Rank, the turn rides in the low bits.
+        // As in a Rank, the turn rides in the low bits. A step keeps the rate of the component that it does not move,
+        // so each pair of steps along one axis adds that rate to the cheaper of the two.
         const auto around = memo.around(best.point);
         const auto ranked = [&](int turn) __attribute__((always_inline)) {
             const GridPoint step = Steps[turn];
-            const int rate = best.x_rates[Unit * step.x()] + best.y_rates[Unit * step.y()];
-            return 4 * (partition_cost<Size>(around[step], block) + rate) + turn;
+            const int moved_rate = step.x() ? best.x_rates[Unit * step.x()] : best.y_rates[Unit * step.y()];
+            return 4 * (partition_cost<Size>(around[step], block) + moved_rate) + turn;
         };
-        const int winner = std::min(std::min(ranked(0), ranked(1)), std::min(ranked(2), ranked(3)));
+        const int vertical = std::min(ranked(kVertical<Steps>[0]), ranked(kVertical<Steps>[1])) + 4 * best.x_rates[0];
+        const int horizontal =
+            std::min(ranked(kHorizontal<Steps>[0]), ranked(kHorizontal<Steps>[1])) + 4 * best.y_rates[0];
+        const int winner = std::min(vertical, horizontal);
         if (winner >= 4 * best_cost) return false;
         const int turn = winner & 3;
         best = {best.point + Steps[turn], best.x_rates + Unit * kStepX<Steps>[turn],
