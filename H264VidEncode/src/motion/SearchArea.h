@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -98,6 +99,8 @@ private:
 
     std::array<int, Slots> keys_, surrounded_;
     std::array<BlockCosts, Slots> costs_;
+    static_assert(std::has_single_bit(sizeof costs_),
+                  "a scaled key wraps around the memo only if its size divides 2^32");
 };
 
 class SearchArea {
