@@ -70,14 +70,23 @@ inline int c_or_d(const MotionCache& cache, Entries around) {
     return cache.ref_idx[around.c] == MotionCache::kUnavailable ? around.d : around.c;
 }
 
+// Which of the neighbours A, B and C are known to hold the reference being predicted.
+struct Known {
+    bool a, b, c;
+};
+
 }  // namespace mv_prediction
 
-// The median rule.
+// The median rule. Where `known` says that a neighbour holds `ref_idx`, its reference is not read, so that a caller
+// with compile-time knowledge gets the comparisons folded away.
+template <mv_prediction::Known kKnown = mv_prediction::Known{}>
 [[gnu::always_inline]] inline MotionVector mv_pred(const MotionCache& cache, BlockSize size, int block, int ref_idx) {
     using namespace mv_prediction;
     const Entries around = kEntriesAround[size][block];
-    const int c_entry = c_or_d(cache, around);
-    const int ref_a = cache.ref_idx[around.a], ref_b = cache.ref_idx[around.b], ref_c = cache.ref_idx[c_entry];
+    const int c_entry = kKnown.c ? around.c : c_or_d(cache, around);
+    const int ref_a = kKnown.a ? ref_idx : cache.ref_idx[around.a];
+    const int ref_b = kKnown.b ? ref_idx : cache.ref_idx[around.b];
+    const int ref_c = kKnown.c ? ref_idx : cache.ref_idx[c_entry];
     const int matches = (ref_a == ref_idx) + (ref_b == ref_idx) + (ref_c == ref_idx);
     if (matches < 2) {
         if (matches == 1) return cache.mv[ref_a == ref_idx ? around.a : ref_b == ref_idx ? around.b : c_entry];

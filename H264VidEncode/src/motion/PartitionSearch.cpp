@@ -1,6 +1,7 @@
 #include "H264VidEncode/src/motion/PartitionSearch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "H264VidEncode/src/core/Picture.h"
 
@@ -130,6 +131,34 @@ void me_search_16x16(const SLICE_CONTEXT& slice, MB_WORK_RECORD& work, const PIC
     }
 }
 
+// The neighbours of partition `index` that every quadrant has searched earlier in the same call, and so stored with
+// the reference being searched: an 8x8 block fills all its entries, a sub-partition its first one.
+template <BlockSize Size>
+constexpr mv_prediction::Known searched_neighbours(int index) {
+    const auto searched = [&](int quadrant, int entry) {
+        const int base = 4 * quadrant, offset = entry - base;
+        return offset >= 0 && offset < index * kPartitionStep[Size] &&
+               (Size == k8x8 || offset % kPartitionStep[Size] == 0);
+    };
+    mv_prediction::Known known{true, true, true};
+    for (int quadrant = 0; quadrant < (Size == k8x8 ? 1 : 4); ++quadrant) {
+        const mv_prediction::Entries around =
+            mv_prediction::kEntriesAround[Size][4 * quadrant + index * kPartitionStep[Size]];
+        known.a &= searched(quadrant, around.a);
+        known.b &= searched(quadrant, around.b);
+        known.c &= searched(quadrant, around.c);
+    }
+    return known;
+}
+
+template <BlockSize Size, int Index>
+[[gnu::always_inline]] inline MotionVector shape_predictor(const MotionCache& motion, int block, int ref_idx) {
+    if constexpr (Size == k8x8 || is_sub_partition(Size))
+        return mv_pred<searched_neighbours<Size>(Index)>(motion, Size, block, ref_idx);
+    else
+        return partition_predictor(motion, Size, block, ref_idx);
+}
+
 template <BlockSize Size>
 ShapeCost me_search_shape(MB_WORK_RECORD& work, ME_PARTITION_RESULTS& results, int quadrant) {
     MotionCache& motion = work.motion[results.list];
@@ -138,25 +167,25 @@ ShapeCost me_search_shape(MB_WORK_RECORD& work, ME_PARTITION_RESULTS& results, i
 
     ShapeCost total;
     if (is_sub_partition(Size)) total.cost = sub_mb_type_bits(Size) * work.quantiser.lambda + results.ref_cost;
-    constexpr int kCount = kPartitionCount[Size];
-#pragma GCC unroll 4
-    for (int index = 0; index < kCount; ++index) {
-        const int block = 4 * quadrant + index * kPartitionStep[Size];
+    const auto search = [&]<int Index>() {
+        const int block = 4 * quadrant + Index * kPartitionStep[Size];
         std::array<MotionVector, 3> buffer;
         ME_RESULT result =
-            search_partition<Size>(results.area, block, partition_predictor(motion, Size, block, results.ref_idx),
-                                   shape_candidates<Size>(cache, index, buffer));
+            search_partition<Size>(results.area, block, shape_predictor<Size, Index>(motion, block, results.ref_idx),
+                                   shape_candidates<Size>(cache, Index, buffer));
         if (!is_sub_partition(Size)) result.cost += results.ref_cost;
         results.at(Size, block) = result;
         total.cost += result.cost;
         total.mv_cost += result.mv_cost;
 
-        if (Size == k8x8) cache.shape[index + 1] = result.mv;
-        if (Size == k4x4) cache.split[index + 1] = result.mv;
+        if (Size == k8x8) cache.shape[Index + 1] = result.mv;
+        if (Size == k4x4) cache.split[Index + 1] = result.mv;
         // Later predictors see only the first block of a sub-partition, and nothing of a macroblock's second half.
-        if (Size == k8x8 || is_sub_partition(Size) || index == 0)
+        if (Size == k8x8 || is_sub_partition(Size) || Index == 0)
             motion.store(is_sub_partition(Size) ? k4x4 : Size, block, result.mv, results.ref_idx);
-    }
+    };
+    [&]<int... Index>(std::integer_sequence<int, Index...>) { (search.template operator()<Index>(), ...); }
+    (std::make_integer_sequence<int, kPartitionCount[Size]>());
     return total;
 }
 
