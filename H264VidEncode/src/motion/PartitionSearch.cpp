@@ -167,7 +167,7 @@ ShapeCost me_search_shape(MB_WORK_RECORD& work, ME_PARTITION_RESULTS& results, i
 
     ShapeCost total;
     if (is_sub_partition(Size)) total.cost = sub_mb_type_bits(Size) * work.quantiser.lambda + results.ref_cost;
-    const auto search = [&]<int Index>() {
+    const auto search = [&]<int Index>() __attribute__((always_inline)) {
         const int block = 4 * quadrant + Index * kPartitionStep[Size];
         std::array<MotionVector, 3> buffer;
         ME_RESULT result =
