@@ -44,13 +44,13 @@ void StoreSample(RgbLayout layout, uint8_t* pixel, int position, uint16_t sample
 
 }  // namespace
 
-RgbLevels UnpackPixel(PixelFormat format, const uint8_t* pixel) {
+RgbLevels UnpackPixel(RgbPixelFormat format, const uint8_t* pixel) {
     const ChannelPositions at = PositionsOf(format.order);
     return {LoadLevel(format.layout, pixel, at.red), LoadLevel(format.layout, pixel, at.green),
             LoadLevel(format.layout, pixel, at.blue)};
 }
 
-void UnpackRow(PixelFormat format, const uint8_t* raster, int first, int end, RgbRun& levels) {
+void UnpackRow(RgbPixelFormat format, const uint8_t* raster, int first, int end, RgbRun& levels) {
     for (int x = first; x < end; ++x) {
         const RgbLevels pixel = UnpackPixel(format, raster + x * format.Bytes());
         levels.red[x] = pixel.red;
@@ -59,7 +59,7 @@ void UnpackRow(PixelFormat format, const uint8_t* raster, int first, int end, Rg
     }
 }
 
-void PackRow(PixelFormat format, const RgbRun& levels, uint16_t alpha, int first, int end, uint8_t* raster) {
+void PackRow(RgbPixelFormat format, const RgbRun& levels, uint16_t alpha, int first, int end, uint8_t* raster) {
     const ChannelPositions at = PositionsOf(format.order);
     for (int x = first; x < end; ++x) {
         uint8_t* pixel = raster + x * format.Bytes();

@@ -46,7 +46,7 @@ enum class PixelOrder { Argb, Bgra, Rgb, Bgr };
 
 constexpr bool HasAlpha(PixelOrder order) { return order == PixelOrder::Argb || order == PixelOrder::Bgra; }
 
-struct PixelFormat {
+struct RgbPixelFormat {
     RgbLayout layout;
     PixelOrder order;
 
@@ -58,11 +58,11 @@ struct PixelFormat {
 struct RgbLevels {
     int red, green, blue;
 };
-RgbLevels UnpackPixel(PixelFormat format, const uint8_t* pixel);
+RgbLevels UnpackPixel(RgbPixelFormat format, const uint8_t* pixel);
 
 // Both touch pixels `first` up to `end` of the run and of the raster, and no others. The raster needs no alignment.
 // These are the definitions; rgb/kernels/ has faster forms.
-void UnpackRow(PixelFormat format, const uint8_t* raster, int first, int end, RgbRun& levels);
-void PackRow(PixelFormat format, const RgbRun& levels, uint16_t alpha, int first, int end, uint8_t* raster);
+void UnpackRow(RgbPixelFormat format, const uint8_t* raster, int first, int end, RgbRun& levels);
+void PackRow(RgbPixelFormat format, const RgbRun& levels, uint16_t alpha, int first, int end, uint8_t* raster);
 
 }  // namespace conversion

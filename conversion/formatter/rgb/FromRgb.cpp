@@ -56,7 +56,7 @@ void Rgb16ToYCbCr(const WideInputFormula& formula, const ForwardMatrix& matrix, 
     }
 }
 
-void RgbToYCbCr(const NativeInputFormula& formula, const ForwardMatrix& matrix, PixelFormat format,
+void RgbToYCbCr(const NativeInputFormula& formula, const ForwardMatrix& matrix, RgbPixelFormat format,
                 const uint8_t* leftNeighbour, const uint8_t* raster, int pixels, PlanarRow<int16_t> samples) {
     const auto prepare = [&](int level) { return RoundLevel(level, formula.depth); };
     const auto pixel = [&](const uint8_t* at) {

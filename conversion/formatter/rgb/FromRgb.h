@@ -39,7 +39,7 @@ struct NativeInputFormula {
 };
 
 // `leftNeighbour` is the pixel before `raster` in its line; at the start of a line, the first pixel itself.
-void RgbToYCbCr(const NativeInputFormula& formula, const ForwardMatrix& matrix, PixelFormat format,
+void RgbToYCbCr(const NativeInputFormula& formula, const ForwardMatrix& matrix, RgbPixelFormat format,
                 const uint8_t* leftNeighbour, const uint8_t* raster, int pixels, PlanarRow<int16_t> samples);
 
 }  // namespace conversion

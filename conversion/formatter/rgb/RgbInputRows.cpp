@@ -12,7 +12,7 @@ namespace {
 // Planes of bytes are filled from ten-bit samples, which a class that rounds to eight bits pads.
 constexpr int kPadToTenBits = 2;
 
-PixelFormat FormatOf(RgbLayout layout, const FormatterInfo_t& info) {
+RgbPixelFormat FormatOf(RgbLayout layout, const FormatterInfo_t& info) {
     return {layout, PixelOrderOf(info).value_or(PixelOrder::Bgra)};
 }
 
@@ -35,7 +35,7 @@ WideInputFormula VectorFormula(RgbLayout layout, RowPurpose purpose, const Forma
 }
 
 template <typename CodeOf>
-void ReadChannels(PixelFormat format, const SourceRun& run, CodeOf codeOf, PlanarRow<int16_t> channels) {
+void ReadChannels(RgbPixelFormat format, const SourceRun& run, CodeOf codeOf, PlanarRow<int16_t> channels) {
     for (int x = 0; x < run.pixels; ++x) {
         const RgbLevels pixel = UnpackPixel(format, run.start.data + x * format.Bytes());
         channels.y[x] = codeOf(pixel.red);
@@ -72,7 +72,7 @@ void ReadPlainRgbRow(RgbLayout layout, RowPurpose purpose, const FormatterInfo_t
 void ReadVectorRgbRow(RgbLayout layout, RowPurpose purpose, const FormatterInfo_t& info, const SourceRun& run,
                       PlanarRow<int16_t> samples) {
     const RgbKernels& kernels = FastestRgbKernels();
-    const PixelFormat format = FormatOf(layout, info);
+    const RgbPixelFormat format = FormatOf(layout, info);
     const WideInputFormula formula = VectorFormula(layout, purpose, info);
     const ForwardMatrix& matrix = RgbToYCbCrMatrix(info.rec601);
 

@@ -71,7 +71,7 @@ void Adjust(RgbStorage::Adjustment adjustment, int pixels, RgbRun& levels) {
 // To pixel `x` of a raster line.
 void StoreRun(const RgbStorage& storage, const FormatterInfo_t& info, RgbRun& levels, int pixels, uint8_t* line,
               int x) {
-    const PixelFormat format{storage.layout, PixelOrderOf(info).value_or(storage.unknownOrder)};
+    const RgbPixelFormat format{storage.layout, PixelOrderOf(info).value_or(storage.unknownOrder)};
     const uint16_t alpha = storage.opaque ? format.OpaqueAlpha() : 0;
     uint8_t* raster = line + x * format.Bytes();
     Adjust(storage.adjustment, pixels, levels);

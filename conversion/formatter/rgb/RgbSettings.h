@@ -11,7 +11,7 @@
 namespace conversion {
 
 constexpr RasterShape ShapeOf(RgbLayout layout) {
-    return {RasterShape::Packing::Rgb, PixelFormat{layout, PixelOrder::Argb}.SampleBytes()};
+    return {RasterShape::Packing::Rgb, RgbPixelFormat{layout, PixelOrder::Argb}.SampleBytes()};
 }
 
 constexpr std::optional<PixelOrder> PixelOrderOf(const FormatterInfo_t& info) {

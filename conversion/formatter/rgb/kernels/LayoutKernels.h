@@ -111,7 +111,7 @@ int PackPixels(PixelOrder order, const RgbRun& levels, Levels alpha, int pixels,
     return end;
 }
 
-inline int UnpackVectors(PixelFormat format, const uint8_t* raster, int pixels, RgbRun& levels) {
+inline int UnpackVectors(RgbPixelFormat format, const uint8_t* raster, int pixels, RgbRun& levels) {
     switch (format.layout) {
         case RgbLayout::Rgb8: return UnpackPixels<BytePixels, Unchanged>(format.order, raster, pixels, levels);
         case RgbLayout::Rgb2_14: return UnpackPixels<WordPixels, LevelsFrom2_14>(format.order, raster, pixels, levels);
@@ -119,7 +119,7 @@ inline int UnpackVectors(PixelFormat format, const uint8_t* raster, int pixels, 
     }
 }
 
-inline int PackVectors(PixelFormat format, const RgbRun& levels, uint16_t alpha, int pixels, uint8_t* raster) {
+inline int PackVectors(RgbPixelFormat format, const RgbRun& levels, uint16_t alpha, int pixels, uint8_t* raster) {
     const auto pack = [&](auto kernel, int alphaWord) {
         return kernel(format.order, levels, Repeat(alphaWord), pixels, raster);
     };

@@ -30,7 +30,7 @@ bool operator==(const RgbRun& a, const RgbRun& b) { return std::memcmp(&a, &b, s
 
 using RasterRun = std::array<uint8_t, kRunPixels * 8>;
 
-void ExpectSameLayoutResults(const RgbKernels& kernels, PixelFormat format, const RgbRun& words) {
+void ExpectSameLayoutResults(const RgbKernels& kernels, RgbPixelFormat format, const RgbRun& words) {
     RasterRun packed{}, expectedPacked{};
     ASSERT_EQ(kernels.PackRow(format, words, format.OpaqueAlpha(), kRunPixels, packed.data()), kRunPixels);
     PackRow(format, words, format.OpaqueAlpha(), 0, kRunPixels, expectedPacked.data());
