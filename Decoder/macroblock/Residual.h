@@ -44,10 +44,11 @@ void ClearLevels(int16_t* levels) {
 //     r  R  R  .  .  .  .  .
 class CoefficientCounts {
 public:
-    explicit CoefficientCounts(CurrentMb& current) : stored_(current.context->total_coeff) {
+    explicit CoefficientCounts(CurrentMb& current)
+        : stored_(current.context->total_coeff), hasChromaAc_(current.mb.coded_block_pattern >= kCbpChromaAc) {
         const Neighbours& neighbours = current.neighbours;
         LoadBorder<4>(neighbours, 0);
-        if (current.mb.coded_block_pattern < kCbpChromaAc) return;
+        if (!hasChromaAc_) return;
         LoadBorder<2>(neighbours, ChromaAcBlock(0));
         LoadBorder<2>(neighbours, ChromaAcBlock(1));
     }
@@ -56,9 +57,10 @@ public:
     CoefficientCounts& operator=(const CoefficientCounts&) = delete;
 
     // The macroblock's record, whose counts start at zero, takes them all at once when the residual has been read, so
-    // that setting one is a single store.
+    // that setting one is a single store. Without chroma AC blocks its chroma counts stay zero.
     ~CoefficientCounts() {
         for (int block : {0, 2, 8, 10}) StoreRow<4>(block);
+        if (!hasChromaAc_) return;
         for (int block = kFirstChromaAcBlock; block < kFirstChromaAcBlock + 8; block += 2) StoreRow<2>(block);
     }
 
@@ -107,6 +109,7 @@ private:
 
     std::array<uint8_t, 6 * kStride> cells_{};
     uint8_t* stored_;
+    bool hasChromaAc_;
 };
 
 // `blocks.Read<category>(block)` reads one block into the macroblock and returns 1 if it has levels, 0, or an error.
