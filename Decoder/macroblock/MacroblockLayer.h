@@ -169,7 +169,8 @@ private:
         return mb_.pcm_samples ? kSuccessful : kErrorInBitstream;
     }
 
-    int ParseResidual() {
+    // Inline in each caller: outlined, it costs more in the call and in reloading the reader than it saves in code.
+    [[gnu::always_inline]] int ParseResidual() {
         current_.mb_qp_delta = reader_.DecodeMbQpDelta();
         if (current_.mb_qp_delta != 0) {
             constexpr unsigned kQpCount = h264::kMaxQp + 1;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <utility>
 
 #include "Decoder/macroblock/DirectPrediction.h"
 #include "Decoder/macroblock/MbTypes.h"
@@ -114,29 +115,30 @@ private:
 
     void ReadVectors(int list, int quadrant, SubShape shape) {
         switch (shape) {
-            case kSub8x8: return ReadQuadrantVector(list, quadrant);
-            case kSub8x4: return ReadSubPartitions<2, 1>(list, QuadrantPartition(quadrant));
-            case kSub4x8: return ReadSubPartitions<1, 2>(list, QuadrantPartition(quadrant));
-            case kSub4x4: return ReadSubPartitions<1, 1>(list, QuadrantPartition(quadrant));
+            case kSub8x8: return ReadQuadrantVectors<2, 2>(list, quadrant);
+            case kSub8x4: return ReadQuadrantVectors<2, 1>(list, quadrant);
+            case kSub4x8: return ReadQuadrantVectors<1, 2>(list, quadrant);
+            case kSub4x4: return ReadQuadrantVectors<1, 1>(list, quadrant);
         }
     }
 
-    // The commonest shape has a copy for each quadrant, in which the places of the neighbours are constants.
-    void ReadQuadrantVector(int list, int quadrant) {
-        switch (quadrant) {
-            case 0: return ReadVector(list, QuadrantPartition(0));
-            case 1: return ReadVector(list, QuadrantPartition(1));
-            case 2: return ReadVector(list, QuadrantPartition(2));
-            default: return ReadVector(list, QuadrantPartition(3));
-        }
-    }
-
+    // Each shape has a copy for each quadrant, in which the places of the neighbours are constants.
     template <int kWidth, int kHeight>
-    void ReadSubPartitions(int list, Quadrant quadrant) {
+    void ReadQuadrantVectors(int list, int quadrant) {
+        constexpr auto kSubPartitions = std::make_integer_sequence<int, (2 / kWidth) * (2 / kHeight)>{};
+        switch (quadrant) {
+            case 0: return ReadSubPartitions<kWidth, kHeight, 0>(list, kSubPartitions);
+            case 1: return ReadSubPartitions<kWidth, kHeight, 1>(list, kSubPartitions);
+            case 2: return ReadSubPartitions<kWidth, kHeight, 2>(list, kSubPartitions);
+            default: return ReadSubPartitions<kWidth, kHeight, 3>(list, kSubPartitions);
+        }
+    }
+
+    template <int kWidth, int kHeight, int kQuadrant, int... kIndex>
+    [[gnu::always_inline]] void ReadSubPartitions(int list, std::integer_sequence<int, kIndex...> /*subPartitions*/) {
         constexpr int kAcross = 2 / kWidth;
-#pragma GCC unroll 1
-        for (int i = 0; i < kAcross * (2 / kHeight); ++i)
-            ReadVector(list, Partition<kWidth, kHeight>{quadrant.x + i % kAcross, quadrant.y + i / kAcross});
+        constexpr Quadrant kArea = QuadrantPartition(kQuadrant);
+        (ReadVector(list, Partition<kWidth, kHeight>{kArea.x + kIndex % kAcross, kArea.y + kIndex / kAcross}), ...);
     }
 
     Reader& reader_;
