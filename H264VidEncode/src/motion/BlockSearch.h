@@ -182,6 +182,9 @@ template <BlockSize Size>
     }
 
     int best_cost = start.cost();
+    // A loop, not four copies: each shape's search inlines this for every partition, and must stay small enough for the
+    // instruction cache.
+#pragma GCC unroll 1
     for (; steps > 0; --steps) {
         area.surround_quarter(best.point);
         if (!pricing.template descend<kQuarterSampleDirections>(best, best_cost)) break;
