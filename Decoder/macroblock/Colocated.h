@@ -92,32 +92,4 @@ private:
     VerticalScale scale_{};
 };
 
-// Asks for co-located records ahead of their use, where the co-located picture is a frame coded as one and the
-// current picture is a frame too. Its record then lies at the macroblock's own address, and the bottom one of a pair
-// also reads the record above.
-class ColocatedPrefetcher {
-public:
-    explicit ColocatedPrefetcher(const SliceParameters& slice)
-        : records_(slice.slice_type == SliceType::B && !slice.picture.IsField() && !slice.colocated.coded_as_fields
-                       ? slice.colocated.frame_motion
-                       : nullptr),
-          width_(slice.picture.PicWidthInMbs) {}
-
-    // Inlined, as an outlined function that only prefetches looks free of effects to the compiler, which would drop
-    // the calls.
-    [[gnu::always_inline]] void Fetch(int x, int y) const {
-        constexpr size_t kCacheLine = 64;
-        if (!records_ || x >= width_) return;
-        const DECODER_MB_MOTION_STRUCTURE* const record = records_ + y * width_ + x;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(record);
-        for (size_t offset = 0; offset < sizeof *record; offset += kCacheLine) __builtin_prefetch(bytes + offset);
-        __builtin_prefetch(bytes + sizeof *record - 1);
-        if (y & 1) __builtin_prefetch(&record[-width_].field_flag);
-    }
-
-private:
-    const DECODER_MB_MOTION_STRUCTURE* records_;
-    int width_;
-};
-
 }  // namespace decoder

@@ -5,7 +5,6 @@
 
 #include "Decoder/macroblock/CabacReader.h"
 #include "Decoder/macroblock/CavlcReader.h"
-#include "Decoder/macroblock/Colocated.h"
 #include "Decoder/macroblock/MacroblockLayer.h"
 #include "Decoder/macroblock/NativeExport.h"
 #include "Decoder/recon/Prefetcher.h"
@@ -28,7 +27,6 @@ public:
           layer_(reader_, current_),
           reconstructor_(slice.picture, slice.reconstruction),
           prefetcher_(slice),
-          colocated_(slice),
           exporter_(slice, finder_),
           sliceNum_(static_cast<uint16_t>(slice.slice_index % DeblockRecord::kNoSlice)) {}
 
@@ -60,7 +58,6 @@ private:
 
     // `followsLeft`: the macroblock on the left is the one decoded last.
     int DecodeSingle(int x, int y, bool followsLeft) {
-        colocated_.Fetch(x + 1, y);
         if (followsLeft)
             finder_.MoveRight(x, y, {current_.context, current_.motion}, current_.neighbours);
         else
@@ -148,7 +145,6 @@ private:
     MacroblockLayer<Reader> layer_;
     Reconstructor reconstructor_;
     Prefetcher prefetcher_;
-    ColocatedPrefetcher colocated_;
     NativeExporter exporter_;
     const uint16_t sliceNum_;  // What the deblocking records of its macroblocks hold, never `kNoSlice`.
     int mbsDecoded_ = 0;

@@ -5,7 +5,7 @@
 namespace decoder {
 namespace {
 
-constexpr int kCacheLine = 64;
+constexpr size_t kCacheLine = 64;
 constexpr int kLumaMbsPerLine = kCacheLine / kMbSize;
 constexpr int kChromaMbsPerLine = kCacheLine / kChromaMbSize;
 
@@ -15,13 +15,24 @@ constexpr int kSmallPictureMbs = 600;
 // Into the second level: the first is too small to hold two rows of macroblocks.
 void Fetch(const void* address) { __builtin_prefetch(address, 0, 2); }
 
+// Every line of the record, which need not start one.
+void FetchRecord(const DECODER_MB_MOTION_STRUCTURE* record) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(record);
+    for (size_t offset = 0; offset < sizeof *record; offset += kCacheLine) Fetch(bytes + offset);
+    Fetch(bytes + sizeof *record - 1);
+}
+
 }  // namespace
 
 Prefetcher::Prefetcher(const SliceParameters& slice)
     : width_(slice.picture.PicWidthInMbs),
       lumaStride_(MbPosition(slice.picture, 0, 0, false).Stride(slice.picture.LumaWidth())),
-      motion_{slice.picture.Motion(), slice.picture.Motion()} {
+      motion_(slice.picture.Motion()) {
     const CodedPicture& picture = slice.picture;
+    if (slice.slice_type == SliceType::B && picture.IsField() == slice.colocated.coded_as_fields) {
+        const bool secondHalf = picture.IsField() && slice.colocated.entry_is_bottom_field;
+        colocated_ = slice.colocated.frame_motion + (secondHalf ? picture.MbCount() : 0);
+    }
     if (picture.native_records || !picture.has_chroma || picture.MbCount() <= kSmallPictureMbs) return;
     rowsServed_ = picture.PicHeightInMbs() - kRowsAhead;
 
@@ -29,11 +40,7 @@ Prefetcher::Prefetcher(const SliceParameters& slice)
     pictures_[pictureCount_++] = {own.luma, own.cb, own.cr};
     const ReferenceLists& lists = slice.reconstruction.references[picture.structure];
     if (slice.slice_type != SliceType::I) pictures_[pictureCount_++] = lists.entries[0][0].planes;
-    if (slice.slice_type == SliceType::B) {
-        pictures_[pictureCount_++] = lists.entries[1][0].planes;
-        const bool secondHalf = picture.IsField() && slice.colocated.entry_is_bottom_field;
-        motion_[1] = slice.colocated.frame_motion + (secondHalf ? picture.MbCount() : 0);
-    }
+    if (slice.slice_type == SliceType::B) pictures_[pictureCount_++] = lists.entries[1][0].planes;
 }
 
 // The macroblocks that lie side by side in a cache line share its rows out among themselves.
@@ -48,10 +55,9 @@ void Prefetcher::FetchShare(int mb_x, int mb_y) const {
         Fetch(pictures_[i][1] + chroma);
         Fetch(pictures_[i][2] + chroma);
     }
-    for (const DECODER_MB_MOTION_STRUCTURE* records : motion_) {
-        const auto* record = reinterpret_cast<const uint8_t*>(records + mb_y * width_ + mb_x);
-        for (size_t offset = 0; offset < sizeof *records; offset += kCacheLine) Fetch(record + offset);
-    }
+    const int address = mb_y * width_ + mb_x;
+    FetchRecord(motion_ + address);
+    if (colocated_) FetchRecord(colocated_ + address);
 }
 
 }  // namespace decoder

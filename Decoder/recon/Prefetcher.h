@@ -2,10 +2,12 @@
 //
 // Large pictures do not stay in the cache from one to the next, and the many short rows of a block defeat the
 // processor's own prefetching. Vectors are mostly short, so a sweep through the likeliest references catches most
-// misses.
+// misses. The motion records go along: the macroblock's own, and in B slices the co-located one that direct
+// prediction reads.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "Decoder/macroblock/SliceParameters.h"
@@ -32,7 +34,11 @@ private:
     // The picture being decoded and the first of each list.
     int pictureCount_ = 0;
     std::array<std::array<const uint8_t*, 3>, kMaxPictures> pictures_{};
-    std::array<const DECODER_MB_MOTION_STRUCTURE*, 2> motion_;  // Its own and the co-located.
+    const DECODER_MB_MOTION_STRUCTURE* motion_;
+    // The co-located record of a macroblock lies at its own address here, or beside it under a pair of field
+    // macroblocks. Null outside B slices, and where the current and the co-located picture are not both frames or
+    // both fields.
+    const DECODER_MB_MOTION_STRUCTURE* colocated_ = nullptr;
 };
 
 }  // namespace decoder
