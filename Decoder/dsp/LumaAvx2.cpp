@@ -1,4 +1,8 @@
 // Here a horizontal six-tap sum is three multiply-adds, each on pairs of neighbouring samples that a shuffle lines up.
+//
+// The blocks are predicted in loops that are not unrolled. Each width and store has a kernel for each of the 16
+// positions, and one macroblock may call several of them: unrolled, they fell out of the instruction cache between
+// calls, and refetching them cost more than the register moves that the unrolled rows saved.
 
 #include <algorithm>
 #include <array>
@@ -159,10 +163,8 @@ struct EightWideLumaInterp {
         if constexpr (XFrac == 0)
             return LumaInterp<Row<8>, kStore>::template Predict<XFrac, YFrac>(dst, dstStride, src, srcStride, height);
         RowPairInterpolator<XFrac, YFrac> rows(src, srcStride, height);
-        for (; height > 0; height -= 4) {
-#pragma GCC unroll 2
-            for (int y = 0; y < 4; y += 2, dst += 2 * dstStride) PutPair<kStore, 8>(rows.Next(), dst, dst + dstStride);
-        }
+#pragma GCC unroll 1
+        for (; height > 0; height -= 2, dst += 2 * dstStride) PutPair<kStore, 8>(rows.Next(), dst, dst + dstStride);
     }
 };
 
@@ -244,15 +246,8 @@ struct WideLumaInterp {
         if constexpr (XFrac == 0 && YFrac == 0)
             return LumaInterp<WideRow, kStore>::template Predict<XFrac, YFrac>(dst, dstStride, src, srcStride, height);
         WideRowPairInterpolator<XFrac, YFrac> rows(src, srcStride);
-        const auto predictRows = [&]<int kRows>() {
-#pragma GCC unroll 8
-            for (int y = 0; y < kRows; y += 2, dst += 2 * dstStride)
-                rows.Next().template Put<kStore>(dst, dst + dstStride);
-        };
-        // A block of full height is unrolled whole, so that the rows under the filters stay where they are loaded
-        // instead of moving down a register at each row.
-        if (height == 16) return predictRows.template operator()<16>();
-        for (; height > 0; height -= 4) predictRows.template operator()<4>();
+#pragma GCC unroll 1
+        for (; height > 0; height -= 2, dst += 2 * dstStride) rows.Next().template Put<kStore>(dst, dst + dstStride);
     }
 };
 
