@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -38,6 +39,9 @@ struct LeftGeometry {
     std::array<PairRow, 4> diagonal;
 };
 
+// Without MBAFF: each row of blocks lies beside the same row of the one macroblock on the left.
+inline constexpr LeftGeometry kPlainGeometry = {{{{0, 0}, {0, 1}, {0, 2}, {0, 3}}}, {{{0, 3}, {0, 0}, {0, 1}, {0, 2}}}};
+
 struct Neighbours {
     std::array<NeighbourMb, 2> left_pair;  // Without MBAFF only the first is used.
     NeighbourMb above;
@@ -52,6 +56,10 @@ struct Neighbours {
     }
     // mbAddrA of 6.4.11.1.
     NeighbourMb Left() const { return Beside(0).mb; }
+    // Whether `Beside(y)` is row `y` of `left_pair[0]` for every row, as it always is without MBAFF.
+    bool BesideIsPlain() const {
+        return std::bit_cast<uint64_t>(geometry.beside) == std::bit_cast<uint64_t>(kPlainGeometry.beside);
+    }
 };
 
 // Finds the records of a slice's macroblocks. Only those of the same slice are available, and which these are follows
@@ -100,8 +108,6 @@ public:
     std::array<NeighbourMb, 2> FindPair(int x, int pairRow) const;
 
 private:
-    static constexpr LeftGeometry kPlainGeometry = {{{{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
-                                                    {{{0, 3}, {0, 0}, {0, 1}, {0, 2}}}};
     static constexpr NeighbourMb kUnavailable = {&kUnavailableContext, &kIntraMotion};
 
     DECODER_MB_CONTEXT* ContextRow(int y) const { return contexts_ + (y & rowMask_) * width_; }

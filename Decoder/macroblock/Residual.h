@@ -46,11 +46,11 @@ class CoefficientCounts {
 public:
     explicit CoefficientCounts(CurrentMb& current)
         : stored_(current.context->total_coeff), hasChromaAc_(current.mb.coded_block_pattern >= kCbpChromaAc) {
-        const Neighbours& neighbours = current.neighbours;
-        LoadBorder<4>(neighbours, 0);
-        if (!hasChromaAc_) return;
-        LoadBorder<2>(neighbours, ChromaAcBlock(0));
-        LoadBorder<2>(neighbours, ChromaAcBlock(1));
+        // Without MBAFF the left edge is a column of one macroblock, at fixed places.
+        if (current.neighbours.BesideIsPlain())
+            LoadBorders<true>(current.neighbours);
+        else
+            LoadBorders<false>(current.neighbours);
     }
 
     CoefficientCounts(const CoefficientCounts&) = delete;
@@ -94,14 +94,23 @@ private:
         std::memcpy(&stored_[kPlaces[block].stored], &cells_[kPlaces[block].cell], kWidth);
     }
 
-    template <int kSize>
-    void LoadBorder(const Neighbours& neighbours, int firstBlock) {
+    template <bool kPlainLeft>
+    [[gnu::always_inline]] void LoadBorders(const Neighbours& neighbours) {
+        LoadBorder<4, kPlainLeft>(neighbours, 0);
+        if (!hasChromaAc_) return;
+        LoadBorder<2, kPlainLeft>(neighbours, ChromaAcBlock(0));
+        LoadBorder<2, kPlainLeft>(neighbours, ChromaAcBlock(1));
+    }
+
+    template <int kSize, bool kPlainLeft>
+    [[gnu::always_inline]] void LoadBorder(const Neighbours& neighbours, int firstBlock) {
         constexpr int kLumaRows = 4 / kSize;
         const Place first = kPlaces[firstBlock];
         std::memcpy(&cells_[first.cell - kStride], &neighbours.above->total_coeff[first.stored + kSize * (kSize - 1)],
                     kSize);
         for (int y = 0; y < kSize; ++y) {
-            const NeighbourRow left = neighbours.Beside(y * kLumaRows);
+            const NeighbourRow left =
+                kPlainLeft ? NeighbourRow{neighbours.left_pair[0], y * kLumaRows} : neighbours.Beside(y * kLumaRows);
             cells_[first.cell - 1 + kStride * y] =
                 left.mb->total_coeff[first.stored + kSize * (left.row / kLumaRows) + kSize - 1];
         }
