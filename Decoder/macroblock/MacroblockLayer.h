@@ -128,6 +128,8 @@ private:
     void ReadIntraModes(MbKind kind) {
         SetKind(kind);
         IntraModePredictor predictor(current_);
+        // Unrolled, so that the places of the blocks and of their neighbours' modes are constants.
+#pragma GCC unroll 16
         for (int block = 0; block < kLumaBlocks; block += kSize * kSize) {
             const int x = BlockColumn(block);
             const int y = BlockRow(block);
