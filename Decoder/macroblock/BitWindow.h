@@ -12,7 +12,9 @@ class BitWindow {
 public:
     static constexpr int kCapacity = 57;
 
-    explicit BitWindow(const BITSTREAM_READER& stream) : ahead_(stream) { Refill(); }
+    // Until `Return`, `stream` stands behind the valid bits. It stays in memory, so that the few refills, and not the
+    // many codes between them, pay for its place.
+    explicit BitWindow(BITSTREAM_READER& stream) : ahead_(stream) { Refill(); }
 
     // Afterwards `kCapacity` bits may be consumed. Bits below the valid ones are zero or already right.
     [[gnu::always_inline]] void Refill() {
@@ -47,11 +49,11 @@ public:
         return entry.value;
     }
 
-    // Moves the stream that the window was made from behind the bits consumed.
-    void Return(BITSTREAM_READER& stream) const { stream.SkipBits(ahead_.Position() - valid_ - stream.Position()); }
+    // Moves the stream back to the first bit not consumed.
+    void Return() const { ahead_.RewindBits(valid_); }
 
 private:
-    BITSTREAM_READER ahead_;  // Stands behind the valid bits.
+    BITSTREAM_READER& ahead_;
     uint64_t bits_ = 0;
     unsigned valid_ = 0;
 };

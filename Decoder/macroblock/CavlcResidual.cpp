@@ -343,7 +343,7 @@ int CavlcReader::ReadResidual() {
     CoefficientCounts counts(current_);
     CavlcBlockReader blocks(window, counts, current_.mb);
     const int result = ReadResidualBlocks(blocks, current_.mb);
-    window.Return(bits_);
+    window.Return();
     return result;
 }
 

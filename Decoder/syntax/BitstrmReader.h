@@ -40,6 +40,8 @@ public:
     size_t Position() const { return position_; }
 
     void SkipBits(size_t count) { position_ += count; }
+    // `count` bits at most of those consumed.
+    void RewindBits(size_t count) { position_ -= count; }
 
     // u(n); `count` is 0..32.
     uint32_t ReadBits(int count) {
