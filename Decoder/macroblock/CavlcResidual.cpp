@@ -269,9 +269,11 @@ template <int kMaxNumCoeff>
     int zerosLeft = bits.Read(totalZeros[isFull ? 0 : totalCoeff]);
     if (totalCoeff + zerosLeft > kMaxNumCoeff) [[unlikely]]
         return zerosLeft == VlcEntry::kNoCode ? kErrorInvalidTotalZero : kErrorInBitstream;
-    const uint8_t* packedScan = scan + totalCoeff - 1;  // Where a level would go without zeros before it.
+    // Where the next level would go without zeros before it: each lies one place below the one before.
+    const uint8_t* packedScan = scan + totalCoeff - 1;
     block[packedScan[zerosLeft]] = levels[0];
-    for (int i = 1; i < totalCoeff; ++i) {
+    for (const int16_t* level = levels + 1; level != levels + totalCoeff; ++level) {
+        --packedScan;
         const ZerosAfterRun& entry = kZerosAfterRun[zerosLeft][bits.Bits() >> 56];
         if (entry.zerosLeft < 0) [[unlikely]] {
             if (entry.zerosLeft != ZerosAfterRun::kLongRun) return kErrorInBitstream;
@@ -282,7 +284,7 @@ template <int kMaxNumCoeff>
             bits.Skip(entry.length);
             zerosLeft = entry.zerosLeft;
         }
-        block[packedScan[zerosLeft - i]] = levels[i];
+        block[packedScan[zerosLeft]] = *level;
     }
     return kSuccessful;
 }
