@@ -247,7 +247,8 @@ template <int kMaxNumCoeff>
     const int totalCoeff = token >> 2;
     const int trailingOnes = token & 3;
     int16_t levels[16];
-    std::memcpy(levels, &kSignedOnes[bits.Bits() >> 61], sizeof kSignedOnes[0]);
+    const std::array<int16_t, 4>& ones = kSignedOnes[bits.Bits() >> 61];
+    std::memcpy(levels, &ones, sizeof ones);
     bits.Skip(trailingOnes);
     if (totalCoeff != trailingOnes) {
         if (totalCoeff > kMaxNumCoeff) return token == VlcEntry::kNoCode ? kErrorInvalidCoeffToken : kErrorInBitstream;
@@ -257,7 +258,7 @@ template <int kMaxNumCoeff>
         const OnesOnlyBlock& onesOnly = kOnesOnlyBlocks[totalCoeff][bits.Bits() >> 56];
         if (onesOnly.length != 0) [[likely]] {
             bits.Skip(onesOnly.length);
-            for (int i = OnesOnlyBlock::kMaxCoeffs - 1; i >= 0; --i) block[scan[onesOnly.positions[i]]] = levels[i];
+            for (int i = OnesOnlyBlock::kMaxCoeffs - 1; i >= 0; --i) block[scan[onesOnly.positions[i]]] = ones[i];
             return kSuccessful;
         }
     }
