@@ -145,10 +145,10 @@ struct LumaInterp {
     [[gnu::flatten]] static void Predict(uint8_t* dst, ptrdiff_t dstStride, const uint8_t* src, ptrdiff_t srcStride,
                                          int height) {
         RowInterpolator<Row, XFrac, YFrac> rows(src, srcStride);
-        for (; height > 0; height -= 4) {
-#pragma GCC unroll 4
-            for (int y = 0; y < 4; ++y, dst += dstStride) Put<kStore, Row::kWidth>(rows.Next(), dst);
-        }
+        // Not unrolled: there is a kernel for each of the 16 positions, and unrolled they crowd each other out of the
+        // instruction cache.
+#pragma GCC unroll 1
+        for (; height > 0; --height, dst += dstStride) Put<kStore, Row::kWidth>(rows.Next(), dst);
     }
 };
 
