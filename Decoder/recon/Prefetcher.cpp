@@ -29,10 +29,6 @@ Prefetcher::Prefetcher(const SliceParameters& slice)
       lumaStride_(MbPosition(slice.picture, 0, 0, false).Stride(slice.picture.LumaWidth())),
       motion_(slice.picture.Motion()) {
     const CodedPicture& picture = slice.picture;
-    if (slice.slice_type == SliceType::B && picture.IsField() == slice.colocated.coded_as_fields) {
-        const bool secondHalf = picture.IsField() && slice.colocated.entry_is_bottom_field;
-        colocated_ = slice.colocated.frame_motion + (secondHalf ? picture.MbCount() : 0);
-    }
     if (picture.native_records || !picture.has_chroma || picture.MbCount() <= kSmallPictureMbs) return;
     rowsServed_ = picture.PicHeightInMbs() - kRowsAhead;
 
@@ -40,7 +36,13 @@ Prefetcher::Prefetcher(const SliceParameters& slice)
     pictures_[pictureCount_++] = {own.luma, own.cb, own.cr};
     const ReferenceLists& lists = slice.reconstruction.references[picture.structure];
     if (slice.slice_type != SliceType::I) pictures_[pictureCount_++] = lists.entries[0][0].planes;
-    if (slice.slice_type == SliceType::B) pictures_[pictureCount_++] = lists.entries[1][0].planes;
+    if (slice.slice_type == SliceType::B) {
+        pictures_[pictureCount_++] = lists.entries[1][0].planes;
+        if (picture.IsField() == slice.colocated.coded_as_fields) {
+            const bool secondHalf = picture.IsField() && slice.colocated.entry_is_bottom_field;
+            colocated_ = slice.colocated.frame_motion + (secondHalf ? picture.MbCount() : 0);
+        }
+    }
 }
 
 // The macroblocks that lie side by side in a cache line share its rows out among themselves.
