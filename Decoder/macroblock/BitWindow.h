@@ -50,7 +50,7 @@ public:
     }
 
     // Moves the stream back to the first bit not consumed.
-    void Return() const { ahead_.RewindBits(valid_); }
+    void Return() { ahead_.RewindBits(valid_); }
 
 private:
     BITSTREAM_READER& ahead_;
