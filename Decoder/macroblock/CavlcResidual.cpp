@@ -294,6 +294,7 @@ template <int kMaxNumCoeff>
 // a byte: 16 of coeff_token, 3 signs and 8 that a block of only trailing ones looks up.
 constexpr unsigned kBitsBeforeLevels = 27;
 
+// Marks only the DC blocks that have levels: the others show in their counts, which mark them once a macroblock.
 class CavlcBlockReader {
 public:
     CavlcBlockReader(BitWindow& bits, CoefficientCounts& counts, Macroblock& mb)
@@ -302,15 +303,13 @@ public:
     template <BlockCategory kCategory>
     [[gnu::always_inline]] int Read(int block) {
         if constexpr (kCategory == kLuma8x8) {
-            int hasLevels = 0;
 #pragma GCC unroll 1
             for (int i = 0; i < 4; ++i) {
                 const int result =
                     ReadResidualBlockCavlc<kLuma4x4>(block + i, kInterleavedScans[field_][i].data(), mb_.Levels(block));
                 if (result < 0) return result;
-                hasLevels |= result;
             }
-            return hasLevels;
+            return kSuccessful;
         } else {
             return ReadResidualBlockCavlc<kCategory>(block, InverseScan(kCategory, field_), mb_.Levels(block));
         }
@@ -330,7 +329,7 @@ private:
         if (token == 0) return 0;
         if (kCategory != kLumaDc && kCategory != kChromaDc) counts_.Set(block, token >> 2);
         if (int error = ReadCoefficients<MaxNumCoeff(kCategory)>(bits_, token, scan, levels)) return error;
-        return 1;
+        return kCategory == kLumaDc || kCategory == kChromaDc ? 1 : 0;
     }
 
     BitWindow& bits_;
@@ -346,6 +345,7 @@ int CavlcReader::ReadResidual() {
     CoefficientCounts counts(current_);
     CavlcBlockReader blocks(window, counts, current_.mb);
     const int result = ReadResidualBlocks(blocks, current_.mb);
+    current_.mb.coeff_mask |= counts.CodedBlocks(current_.mb.transform_size_8x8_flag);
     window.Return();
     return result;
 }

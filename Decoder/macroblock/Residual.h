@@ -59,7 +59,7 @@ public:
     // The macroblock's record, whose counts start at zero, takes them all at once when the residual has been read, so
     // that setting one is a single store. Without chroma AC blocks its chroma counts stay zero.
     ~CoefficientCounts() {
-        for (int block : {0, 2, 8, 10}) StoreRow<4>(block);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(stored_), LumaCounts());
         if (!hasChromaAc_) return;
         for (int block = kFirstChromaAcBlock; block < kFirstChromaAcBlock + 8; block += 2) StoreRow<2>(block);
     }
@@ -70,6 +70,26 @@ public:
 
     // Blocks start at zero.
     void Set(int block, int count) { cells_[kPlaces[block].cell] = static_cast<uint8_t>(count); }
+
+    // The bits of `Macroblock::coeff_mask` of the blocks whose count is set, an 8x8 block's four when one of them is.
+    uint32_t CodedBlocks(bool transform_size_8x8_flag) const {
+        // In block order the first half of each row of counts is followed by that of the next row.
+        constexpr int kQuadrantOrder = _MM_SHUFFLE(3, 1, 2, 0);
+        uint32_t coded =
+            NonZero(_mm_shufflehi_epi16(_mm_shufflelo_epi16(LumaCounts(), kQuadrantOrder), kQuadrantOrder));
+        if (transform_size_8x8_flag) {
+            coded |= coded >> 1;
+            coded |= coded >> 2;
+            coded = (coded & 0x1111) * 0xF;
+        }
+        if (!hasChromaAc_) return coded;
+        // A load from the column on the left holds a component's two rows of two behind the first cell of each half.
+        const auto chroma = [this](int component) {
+            const unsigned rows = NonZero(Load(kPlaces[ChromaAcBlock(component)].cell - 1));
+            return (rows >> 1 & 0x3) | (rows >> 7 & 0xC);
+        };
+        return coded | (chroma(0) | chroma(1) << 4) << kFirstChromaAcBlock;
+    }
 
 private:
     static constexpr int kStride = 8;
@@ -87,6 +107,22 @@ private:
         for (int i = 0; i < 8; ++i) place(kFirstChromaAcBlock + i, 1 + i % 2, 1 + i / 2 + i / 4, kLumaBlocks + i);
         return places;
     }();
+
+    // In raster order, as the record holds them.
+    __m128i LumaCounts() const {
+        // The rows lie eight cells apart, so that two of them fill the halves of one load.
+        const auto twoRows = [this](int block) {
+            return _mm_shuffle_epi32(Load(kPlaces[block].cell), _MM_SHUFFLE(3, 1, 2, 0));
+        };
+        return _mm_unpacklo_epi64(twoRows(0), twoRows(8));
+    }
+
+    __m128i Load(int cell) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cells_[cell])); }
+
+    // Bit per byte.
+    static unsigned NonZero(__m128i counts) {
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, _mm_setzero_si128()))) & 0xFFFF;
+    }
 
     // The row of blocks from `block` on, which lies in raster order in both.
     template <int kWidth>
@@ -122,6 +158,7 @@ private:
 };
 
 // `blocks.Read<category>(block)` reads one block into the macroblock and returns 1 if it has levels, 0, or an error.
+// A reader that marks the blocks with counts by `CoefficientCounts::CodedBlocks` returns 1 for DC blocks only.
 template <BlockCategory kCategory, typename BlockReader>
 [[gnu::always_inline]] inline int ReadBlocks(BlockReader& blocks, Macroblock& mb, int first, int count) {
     constexpr unsigned kBlockBits = kCategory == kLuma8x8 ? 0xF : 0x1;
