@@ -81,11 +81,31 @@ template <int kWidth, int kHeight>
     const InterParameters& inter = mb_->inter;
     const int quadrant = QuadrantAt(x, y);
     const Block block{kMbSize * mb_->position.mb_x + 4 * x, kMbSize * mb_->position.own_row + 4 * y, kWidth, kHeight};
+    const bool bothLists = (inter.ref_idx[0][quadrant] | inter.ref_idx[1][quadrant]) >= 0;
+    if (parameters_.weighting == Weighting::Explicit ||
+        (bothLists && parameters_.weighting == Weighting::Implicit &&
+         inter.implicit_weight[quadrant] != InterParameters::kEqualWeights)) [[unlikely]]
+        return PredictWeighted(x, y, block);
+
+    const Destination to{samples_, 4 * x, 4 * y};
+    const int list = inter.ref_idx[0][quadrant] < 0 ? 1 : 0;
+    Interpolate(to, references_->entries[list][inter.ref_idx[list][quadrant]], block, inter.mv[list][RasterBlock(x, y)],
+                Store::Plain);
+    if (bothLists)
+        Interpolate(to, references_->entries[1][inter.ref_idx[1][quadrant]], block, inter.mv[1][RasterBlock(x, y)],
+                    Store::Averaged);
+}
+
+// Apart from the plain mean of two lists, weighting takes a pass over the block of its own, so its few blocks are
+// predicted here, out of the way of the others.
+[[gnu::noinline]] void InterPredictor::PredictWeighted(int x, int y, Block block) {
+    const InterParameters& inter = mb_->inter;
+    const int quadrant = QuadrantAt(x, y);
     const SampleArea samples = samples_.At(4 * x, 4 * y);
 
     const int list = inter.ref_idx[0][quadrant] < 0 ? 1 : 0;
     const ReferencePicture& first = references_->entries[list][inter.ref_idx[list][quadrant]];
-    Interpolate(samples, first, block, inter.mv[list][RasterBlock(x, y)], Store::Plain);
+    Interpolate({samples_, 4 * x, 4 * y}, first, block, inter.mv[list][RasterBlock(x, y)], Store::Plain);
     if ((inter.ref_idx[0][quadrant] | inter.ref_idx[1][quadrant]) < 0) {
         if (parameters_.weighting == Weighting::Explicit) Weigh(samples, block, first);
         return;
@@ -93,13 +113,12 @@ template <int kWidth, int kHeight>
 
     const ReferencePicture& second = references_->entries[1][inter.ref_idx[1][quadrant]];
     const MotionVector secondMv = inter.mv[1][RasterBlock(x, y)];
-    const bool equalWeights = parameters_.weighting == Weighting::Default ||
-                              (parameters_.weighting == Weighting::Implicit &&
-                               inter.implicit_weight[quadrant] == InterParameters::kEqualWeights);
-    if (equalWeights) return Interpolate(samples, second, block, secondMv, Store::Averaged);
+    const bool equalWeights = parameters_.weighting == Weighting::Implicit &&
+                              inter.implicit_weight[quadrant] == InterParameters::kEqualWeights;
+    if (equalWeights) return Interpolate({samples_, 4 * x, 4 * y}, second, block, secondMv, Store::Averaged);
 
     const SampleArea scratch{secondLuma_, secondChroma_[0], secondChroma_[1], kMbSize, kChromaMbSize};
-    Interpolate(scratch, second, block, secondMv, Store::Plain);
+    Interpolate({scratch, 0, 0}, second, block, secondMv, Store::Plain);
     if (parameters_.weighting == Weighting::Explicit) {
         Combine(samples, scratch, block, ExplicitWeights(first, second));
     } else {
@@ -109,7 +128,7 @@ template <int kWidth, int kHeight>
 }
 
 // One test serves all planes: where the full reach of the luma filter fits, so does the chroma window.
-[[gnu::always_inline]] inline void InterPredictor::Interpolate(const SampleArea& to, const ReferencePicture& reference,
+[[gnu::always_inline]] inline void InterPredictor::Interpolate(Destination to, const ReferencePicture& reference,
                                                                Block block, MotionVector mv, Store store) {
     const int x = block.x + (mv.x >> 2);
     const int y = block.y + (mv.y >> 2);
@@ -120,18 +139,19 @@ template <int kWidth, int kHeight>
 
     const ptrdiff_t lumaStride = samples_.luma_stride;
     LumaKernelsFor(store)[LumaWidthIndex(block.width)][LumaPosition(mv.x, mv.y)](
-        to.luma, to.luma_stride, reference.planes[0] + y * lumaStride + x, lumaStride, block.height);
+        to.Luma(), to.area.luma_stride, reference.planes[0] + y * lumaStride + x, lumaStride, block.height);
     if (!picture_.has_chroma) return;
 
     const int eighthsX = 4 * block.x + mv.x;
     const int eighthsY = 4 * block.y + mv.y + reference.chroma_mv_offset;
     const ptrdiff_t offset = (eighthsY >> 3) * samples_.chroma_stride + (eighthsX >> 3);
     ChromaKernelsFor(store)[WidthIndex(block.width / 2)][ChromaCase(eighthsX & 7, eighthsY & 7)](
-        to.cb, to.cr, to.chroma_stride, reference.planes[1] + offset, reference.planes[2] + offset,
-        samples_.chroma_stride, block.height / 2, eighthsX & 7, eighthsY & 7);
+        to.area.cb + to.ChromaOffset(), to.area.cr + to.ChromaOffset(), to.area.chroma_stride,
+        reference.planes[1] + offset, reference.planes[2] + offset, samples_.chroma_stride, block.height / 2,
+        eighthsX & 7, eighthsY & 7);
 }
 
-void InterPredictor::InterpolateNearEdge(const SampleArea& to, const ReferencePicture& reference, Block block,
+void InterPredictor::InterpolateNearEdge(Destination to, const ReferencePicture& reference, Block block,
                                          MotionVector mv, Store store) {
     const int left = (mv.x & 3) != 0 ? kTapsBefore : 0;
     const int top = (mv.y & 3) != 0 ? kTapsBefore : 0;
@@ -141,7 +161,7 @@ void InterPredictor::InterpolateNearEdge(const SampleArea& to, const ReferencePi
     const FetchedWindow luma = edgeBuffers_[0].Fetch(
         {reference.planes[0], samples_.luma_stride, picture_.LumaWidth(), lumaHeight_}, lumaWindow);
     LumaKernelsFor(store)[LumaWidthIndex(block.width)][LumaPosition(mv.x, mv.y)](
-        to.luma, to.luma_stride, luma.samples + top * luma.stride + left, luma.stride, block.height);
+        to.Luma(), to.area.luma_stride, luma.samples + top * luma.stride + left, luma.stride, block.height);
     if (!picture_.has_chroma) return;
 
     const int eighthsX = 4 * block.x + mv.x;
@@ -157,7 +177,8 @@ void InterPredictor::InterpolateNearEdge(const SampleArea& to, const ReferencePi
     const FetchedWindow cb = fetch(0);
     const FetchedWindow cr = fetch(1);
     ChromaKernelsFor(store)[WidthIndex(block.width / 2)][ChromaCase(xFrac, yFrac)](
-        to.cb, to.cr, to.chroma_stride, cb.samples, cr.samples, cb.stride, block.height / 2, xFrac, yFrac);
+        to.area.cb + to.ChromaOffset(), to.area.cr + to.ChromaOffset(), to.area.chroma_stride, cb.samples, cr.samples,
+        cb.stride, block.height / 2, xFrac, yFrac);
 }
 
 int InterPredictor::Log2WeightDenom(int plane) const {

@@ -32,11 +32,23 @@ private:
     void PredictQuadrant(int x, int y);
     template <int kWidth, int kHeight>
     void PredictBlock(int x, int y);
+    // One that weighs its lists otherwise than by their plain mean.
+    void PredictWeighted(int x, int y, Block block);
+
+    // Where a prediction goes: `x` and `y` luma samples into `area`. The area itself stays in place, so that the few
+    // blocks near an edge, which take it by address, need no copy of it.
+    struct Destination {
+        const SampleArea& area;
+        int x;
+        int y;
+
+        uint8_t* Luma() const { return area.luma + y * area.luma_stride + x; }
+        ptrdiff_t ChromaOffset() const { return y / 2 * area.chroma_stride + x / 2; }
+    };
 
     // With Store::Averaged, `to` holds the prediction from list 0 and ends with the mean of both.
-    void Interpolate(const SampleArea& to, const ReferencePicture& reference, Block block, MotionVector mv,
-                     Store store);
-    void InterpolateNearEdge(const SampleArea& to, const ReferencePicture& reference, Block block, MotionVector mv,
+    void Interpolate(Destination to, const ReferencePicture& reference, Block block, MotionVector mv, Store store);
+    void InterpolateNearEdge(Destination to, const ReferencePicture& reference, Block block, MotionVector mv,
                              Store store);
     const LumaKernels& LumaKernelsFor(Store store) const {
         return store == Store::Averaged ? lumaKernels_->averaging : lumaKernels_->kernels;
