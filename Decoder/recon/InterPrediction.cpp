@@ -96,8 +96,8 @@ template <int kWidth, int kHeight>
                     Store::Averaged);
 }
 
-// Apart from the plain mean of two lists, weighting takes a pass over the block of its own, so its few blocks are
-// predicted here, out of the way of the others.
+// Explicit weights, and implicit ones other than the plain mean of two lists, take a pass over the block of their own,
+// so their few blocks are predicted here, out of the way of the others.
 [[gnu::noinline]] void InterPredictor::PredictWeighted(int x, int y, Block block) {
     const InterParameters& inter = mb_->inter;
     const int quadrant = QuadrantAt(x, y);
@@ -106,19 +106,15 @@ template <int kWidth, int kHeight>
     const int list = inter.ref_idx[0][quadrant] < 0 ? 1 : 0;
     const ReferencePicture& first = references_->entries[list][inter.ref_idx[list][quadrant]];
     Interpolate({samples_, 4 * x, 4 * y}, first, block, inter.mv[list][RasterBlock(x, y)], Store::Plain);
+    // Implicit weights need both lists, so a block of one list is weighed explicitly.
     if ((inter.ref_idx[0][quadrant] | inter.ref_idx[1][quadrant]) < 0) {
-        if (parameters_.weighting == Weighting::Explicit) Weigh(samples, block, first);
+        Weigh(samples, block, first);
         return;
     }
 
     const ReferencePicture& second = references_->entries[1][inter.ref_idx[1][quadrant]];
-    const MotionVector secondMv = inter.mv[1][RasterBlock(x, y)];
-    const bool equalWeights = parameters_.weighting == Weighting::Implicit &&
-                              inter.implicit_weight[quadrant] == InterParameters::kEqualWeights;
-    if (equalWeights) return Interpolate({samples_, 4 * x, 4 * y}, second, block, secondMv, Store::Averaged);
-
     const SampleArea scratch{secondLuma_, secondChroma_[0], secondChroma_[1], kMbSize, kChromaMbSize};
-    Interpolate({scratch, 0, 0}, second, block, secondMv, Store::Plain);
+    Interpolate({scratch, 0, 0}, second, block, inter.mv[1][RasterBlock(x, y)], Store::Plain);
     if (parameters_.weighting == Weighting::Explicit) {
         Combine(samples, scratch, block, ExplicitWeights(first, second));
     } else {
