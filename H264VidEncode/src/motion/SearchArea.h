@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "H264VidEncode/src/dsp/Lanes.h"
 #include "H264VidEncode/src/macroblock/WorkRecord.h"
 #include "H264VidEncode/src/motion/QpelPlanes.h"
 
@@ -23,9 +24,18 @@ inline int partition_cost(const BlockCosts& costs, int block) {
         uint64_t four = 0;
         std::memcpy(&four, &costs[block], sizeof four);
         return static_cast<int>(four * 0x0001'0001'0001'0001 >> 48);
+    } else if constexpr (Size == k16x8 || Size == k16x16) {
+        // The costs of a row of 8x8 blocks lie side by side. No cost exceeds 0x3FFF, so those of both rows still add up
+        // within a signed word before the sum widens. Both rows start on 16 bytes.
+        const auto row = [&](int first) {
+            return lanes::words(_mm_load_si128(reinterpret_cast<const __m128i*>(&costs[first])));
+        };
+        lanes::Words sum = row(block);
+        if constexpr (Size == k16x16) sum += row(block + 8);
+        return lanes::sum(lanes::sum_pairs(sum));
     } else {
-        constexpr BlockSize kHalf = Size == k16x16 ? k16x8 : is_sub_partition(Size) ? k4x4 : k8x8;
-        constexpr int kSecondHalf = Size == k8x4 ? 1 : Size == k4x8 ? 2 : Size == k16x8 ? 4 : 8;
+        constexpr BlockSize kHalf = is_sub_partition(Size) ? k4x4 : k8x8;
+        constexpr int kSecondHalf = Size == k8x4 ? 1 : Size == k4x8 ? 2 : 8;
         return partition_cost<kHalf>(costs, block) + partition_cost<kHalf>(costs, block + kSecondHalf);
     }
 }

@@ -132,5 +132,27 @@ TEST_F(BlockSearch, StopsAtTheLevelsLowerLimits) {
     EXPECT_EQ(search(k16x16, 0, make_vector(-4 * kWindow - 3, 0), {}).mv.x, limits.x_min);
 }
 
+// The largest cost that a block can have is the one that rules a vector out, and sixteen of them must still add up.
+TEST(PartitionCost, AddsUpTheBlocksThatThePartitionCovers) {
+    std::minstd_rand random;
+    BlockCosts highest, mixed;
+    highest.fill(0x3FFF);
+    for (uint16_t& cost : mixed) cost = static_cast<uint16_t>(random() % 0x4000);
+    for (const BlockCosts& costs : {highest, mixed}) {
+        for (int size = 0; size < kBlockSizeCount; ++size) {
+            for (int block = 0; block < kLumaBlocks; ++block) {
+                const BlockPosition at = BLOCK_XY_TABLE[block];
+                if (at.x % kBlockWidth[size] != 0 || at.y % kBlockHeight[size] != 0) continue;
+                int expected = 0;
+                for (int y = at.y; y < at.y + kBlockHeight[size]; y += 4)
+                    for (int x = at.x; x < at.x + kBlockWidth[size]; x += 4) expected += costs[block_at(x, y)];
+                const int actual = with_block_size(
+                    static_cast<BlockSize>(size), [&]<BlockSize Size>() { return partition_cost<Size>(costs, block); });
+                ASSERT_EQ(actual, expected) << "size " << size << ", block " << block;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace encoder::test
