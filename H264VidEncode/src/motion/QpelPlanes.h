@@ -30,4 +30,21 @@ inline QpelSources qpel_sources(const LumaPlanes& planes, ptrdiff_t stride, int 
             planes[QPEL_PLANE_INDEX[1][fraction]] + (y >> 2) * stride + ((x + 1) >> 2)};
 }
 
+// The sources of each fraction of a vector that has no whole part, by 4 * (y & 3) + (x & 3). A vector adds its whole
+// part to both.
+using QpelFractions = std::array<QpelSources, 16>;
+
+inline QpelFractions qpel_fractions(const LumaPlanes& planes, ptrdiff_t stride) {
+    QpelFractions fractions;
+    for (int fraction = 0; fraction < 16; ++fraction)
+        fractions[fraction] = qpel_sources(planes, stride, fraction & 3, fraction >> 2);
+    return fractions;
+}
+
+inline QpelSources qpel_sources(const QpelFractions& fractions, ptrdiff_t stride, int x, int y) {
+    const QpelSources& at_fraction = fractions[4 * (y & 3) + (x & 3)];
+    const ptrdiff_t whole = (y >> 2) * stride + (x >> 2);
+    return {at_fraction.first + whole, at_fraction.second + whole};
+}
+
 }  // namespace encoder

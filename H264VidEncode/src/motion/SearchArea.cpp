@@ -16,8 +16,11 @@ constexpr uint16_t kProhibitiveCost = 0x3FFF;
 void SearchArea::open(const MB_WORK_RECORD& work, const REF_LIST_ENTRY& reference) {
     work_ = &work;
     stride_ = reference.luma_stride;
-    for (size_t i = 0; i < planes_.size(); ++i)
-        planes_[i] = reference.luma[i] + work.mb_plane_y * stride_ + work.mb_pix_x;
+    LumaPlanes planes;
+    for (size_t i = 0; i < planes.size(); ++i)
+        planes[i] = reference.luma[i] + work.mb_plane_y * stride_ + work.mb_pix_x;
+    samples_ = planes[0];
+    fractions_ = qpel_fractions(planes, stride_);
     const PIXEL_DSP_TABLE& pixel = work.dsp->pixel;
     metric_ = work.has_tool(kToolSadMetric) ? pixel.sad_of_blocks : pixel.satd_of_blocks;
     pixel.prepare_source(work.src_y.data(), source_);
@@ -52,7 +55,7 @@ void CostMemo<Slots>::surround(GridPoint centre, Measure measure) {
 }
 
 inline void SearchArea::measure_whole(GridPoint point) {
-    const uint8_t* samples = planes_[0] + point.y() * stride_ + point.x();
+    const uint8_t* samples = samples_ + point.y() * stride_ + point.x();
     work_->dsp->pixel.sad_of_blocks_whole(source_, samples, samples, stride_, whole_.claim(point));
 }
 
@@ -80,7 +83,7 @@ void SearchArea::measure_quarter(GridPoint point) {
         costs.fill(kProhibitiveCost);
         return;
     }
-    const QpelSources sources = qpel_sources(planes_, stride_, point.x(), point.y());
+    const QpelSources sources = qpel_sources(fractions_, stride_, point.x(), point.y());
     metric_(source_, sources.first, sources.second, stride_, costs);
 }
 

@@ -123,7 +123,7 @@ public:
     // Predicts one partition into its place in `prediction`, at a vector that the search has found.
     void predict(BlockSize size, int block, MotionVector mv, LumaSamples& prediction) const {
         const QpelSources sources =
-            qpel_sources(planes_, stride_, mv.x + 4 * BLOCK_XY_TABLE[block].x, mv.y + 4 * BLOCK_XY_TABLE[block].y);
+            qpel_sources(fractions_, stride_, mv.x + 4 * BLOCK_XY_TABLE[block].x, mv.y + 4 * BLOCK_XY_TABLE[block].y);
         work_->dsp->luma_mc.partition_avg[size](&prediction[block_offset(block)], kMbSize, sources.first,
                                                 sources.second, stride_);
     }
@@ -167,7 +167,8 @@ private:
     void measure_quarter_around(GridPoint centre);
 
     const MB_WORK_RECORD* work_;
-    LumaPlanes planes_;  // At the macroblock's position.
+    const uint8_t* samples_;   // At the macroblock's position.
+    QpelFractions fractions_;  // Likewise.
     ptrdiff_t stride_;
     BlockCostKernel metric_;
     PreparedSource source_;
