@@ -2,6 +2,8 @@
 // vector and the lower two in the high half, and a lone block two rows to a vector. Levels so large that 16 bits might
 // overflow go to the 32-bit kernels.
 
+#include <cstring>
+
 #include "Decoder/dsp/InverseTransform.h"
 #include "Decoder/dsp/KernelForms.h"
 #include "Decoder/dsp/Transpose.h"
@@ -156,13 +158,24 @@ void DequantIdct4x4AddB(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, c
     Lines rows = LinesOf(InverseTransform(ColumnsOf(block.Low(), block.High())));
     rows[0] = rows[0] + Words::Splat(32);
     rows = InverseTransform(rows);
-    const auto add = [&](int y) {
-        const Words residual{Bytes::Interleave<8>(Bytes{rows[y].v}, Bytes{rows[y + 1].v}).v};
-        return Words::Widen(Bytes::LoadPair<4>(dst + y * stride, dst + (y + 1) * stride)) + (residual >> 6);
+    const auto pair = [&](int y) { return Bytes::Interleave<8>(Bytes{rows[y].v}, Bytes{rows[y + 1].v}); };
+    const WideWords residual = WideWords{Join(pair(0), pair(2))} >> 6;
+    // All four rows of samples go through one vector, each row into the next 32-bit lane.
+    const auto row = [&](int y) {
+        int32_t word;
+        std::memcpy(&word, dst + y * stride, sizeof word);
+        return word;
     };
-    const Bytes samples = Clip1(add(0), add(2));
-    samples.StorePair<4>(dst, dst + stride);
-    samples.Skip<8>().StorePair<4>(dst + 2 * stride, dst + 3 * stride);
+    __m128i samples = _mm_cvtsi32_si128(row(0));
+    samples = _mm_insert_epi32(samples, row(1), 1);
+    samples = _mm_insert_epi32(samples, row(2), 2);
+    samples = _mm_insert_epi32(samples, row(3), 3);
+    const Bytes sums = Clip1(WideWords::Widen(Bytes{samples}) + residual);
+    const auto store = [&](int y, int32_t word) { std::memcpy(dst + y * stride, &word, sizeof word); };
+    store(0, _mm_cvtsi128_si32(sums.v));
+    store(1, _mm_extract_epi32(sums.v, 1));
+    store(2, _mm_extract_epi32(sums.v, 2));
+    store(3, _mm_extract_epi32(sums.v, 3));
 }
 
 }  // namespace
