@@ -120,12 +120,21 @@ public:
 
     const MB_WORK_RECORD& work() const { return *work_; }
 
-    // Predicts one partition into its place in `prediction`, at a vector that the search has found.
-    void predict(BlockSize size, int block, MotionVector mv, LumaSamples& prediction) const {
-        const QpelSources sources =
-            qpel_sources(fractions_, stride_, mv.x + 4 * BLOCK_XY_TABLE[block].x, mv.y + 4 * BLOCK_XY_TABLE[block].y);
-        work_->dsp->luma_mc.partition_avg[size](&prediction[block_offset(block)], kMbSize, sources.first,
-                                                sources.second, stride_);
+    // Predicts every partition of one size into its place in `prediction`, each at the vector that the search found
+    // for it: `found[block].mv` for the first block of each. The kernel and stride are held apart from the members,
+    // since every call of the kernel could change those as far as the compiler knows, and the loop is unrolled so
+    // that each block's place is a constant.
+    template <BlockSize Size, class Found>
+    void predict_partitions(const Found& found, LumaSamples& prediction) const {
+        const auto kernel = work_->dsp->luma_mc.partition_avg[Size];
+        const ptrdiff_t stride = stride_;
+#pragma GCC unroll 16
+        for (const int block : kFirstBlocks<Size>) {
+            const MotionVector mv = found[block].mv;
+            const QpelSources sources = qpel_sources(fractions_, stride, mv.x + 4 * BLOCK_XY_TABLE[block].x,
+                                                     mv.y + 4 * BLOCK_XY_TABLE[block].y);
+            kernel(&prediction[block_offset(block)], kMbSize, sources.first, sources.second, stride);
+        }
     }
 
     // Measures the average of two predictions by the picture's metric.
