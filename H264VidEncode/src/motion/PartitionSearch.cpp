@@ -98,18 +98,20 @@ int refine_in_turn(MB_WORK_RECORD& work, ME_PARTITION_RESULTS& results, BlockSiz
 void load_neighbour_motion(MB_WORK_RECORD& work, int list) {
     MotionCache& cache = work.motion[list];
     const bool field = work.cur_mb->mb_field_decoding_flag;
+    // A vector is copied whole, and a rescaled one built in one register, since the predictors read it whole.
     const auto load = [&](int entry, BlockLocation location) {
         const MACROBLOCK_RECORD* mb = work.neighbour_mbs[location.slot];
         MotionVector mv = mb ? mb->mv[list][location.block] : MotionVector{};
         int ref_idx = mb ? mb->ref_idx[list][location.block] : MotionCache::kUnavailable;
         if (ref_idx >= 0 && mb->mb_field_decoding_flag != field) {
-            mv.y = static_cast<int16_t>(field ? mv.y / 2 : mv.y * 2);
+            mv = make_vector(mv.x, field ? mv.y / 2 : mv.y * 2);
             ref_idx = field ? ref_idx * 2 : ref_idx / 2;
         }
         cache.mv[entry] = mv;
         cache.ref_idx[entry] = static_cast<int8_t>(ref_idx);
     };
     const NeighbourTable& table = *work.blk_neighbours;
+#pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         load(MotionCache::kLeft + i, table[block_at(0, 4 * i)].a);
         load(MotionCache::kAboveLeft + i, table[block_at(0, 4 * i)].d);
