@@ -71,22 +71,19 @@ public:
         return input_->FormatLines(raster_.data(), planes_.data(), 0, kLines, picture);
     }
 
-    FormatResult Write() {
-        if (FormatResult error = WriteField(0)) return error;
-        return WriteField(1);
-    }
+    // Both fields in one call, as the decoder's output stage hands them over.
+    FormatResult Write() { return output_->FormatBothFields({Field(0), Field(1)}, kLines / 2); }
 
 private:
-    FormatResult WriteField(int field) {
+    FieldLines Field(int field) {
         const uint8_t* cb = planes_.data() + kWidth * kLines + field * kWidth / 2;
         const LineFormatRecord record{.secondField = field == 1,
                                       .rasterLineStep = 2,
                                       .firstStrip = true,
                                       .lastStrip = true,
                                       .lowBits = raster_.data() + field * layout_.pitch / 4};
-        return output_->FormatLines(planes_.data() + field * kWidth, cb, cb + kWidth * kLines / 4,
-                                    raster_.data() + layout_.LowBitsSize() + field * layout_.pitch, 0, kLines / 2,
-                                    record);
+        return {planes_.data() + field * kWidth, cb, cb + kWidth * kLines / 4,
+                raster_.data() + layout_.LowBitsSize() + field * layout_.pitch, record};
     }
 
     const Layout& layout_;

@@ -20,4 +20,12 @@ FormatResult CDCTOutputFormatter::Init(const FormatterInfo_t& info) {
     return ready_ ? kFormatOk : kFormatOutOfMemory;
 }
 
+FormatResult CDCTOutputFormatter::FormatBothFields(const std::array<FieldLines, 2>& fields, uint32_t lineCount) {
+    for (const FieldLines& field : fields)
+        if (FormatResult error =
+                FormatLines(field.luma, field.cb, field.cr, field.destination, 0, lineCount, field.record))
+            return error;
+    return kFormatOk;
+}
+
 }  // namespace conversion

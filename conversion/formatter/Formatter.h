@@ -4,6 +4,7 @@
 // that V210 output clears each line up to its pitch. One object serves one call at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -68,6 +69,15 @@ private:
     AlignedBuffer memory_;
 };
 
+// One field of a frame, as FormatLines takes it from line 0.
+struct FieldLines {
+    const void* luma;
+    const void* cb;
+    const void* cr;
+    uint8_t* destination;
+    LineFormatRecord record;
+};
+
 // From the codec to the host's raster.
 class CDCTOutputFormatter : public Formatter {
 public:
@@ -92,6 +102,11 @@ public:
     // _10BitIn class places them by `pictureStructure` itself.
     virtual FormatResult FormatLines(const void* luma, const void* cb, const void* cr, uint8_t* destination,
                                      uint32_t firstLine, uint32_t lineCount, const LineFormatRecord& record) = 0;
+
+    // Writes the two fields of a frame, `lineCount` lines each, as FormatLines would one after the other. Where a call
+    // would take a field, a line of each is written in turn, so that a raster that interleaves them is written from
+    // top to bottom. The fields' lines must not overlap.
+    virtual FormatResult FormatBothFields(const std::array<FieldLines, 2>& fields, uint32_t lineCount);
 
     // Writes one field from planes of bytes whose chroma is interleaved, Cb first.
     virtual FormatResult FormatLines420(const uint8_t* luma, const uint8_t* chroma, uint8_t* destination,

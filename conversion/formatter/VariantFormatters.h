@@ -61,6 +61,18 @@ public:
                                    {planes, 1, destination, firstLine, lineCount, record, lineBuffers_});
     }
 
+    FormatResult FormatBothFields(const std::array<FieldLines, 2>& fields, uint32_t lineCount) override {
+        for (const FieldLines& field : fields)
+            if (FormatResult error = CheckCall(field.luma, field.cb, field.cr, field.destination)) return error;
+        const auto call = [&](const FieldLines& field) {
+            const PlanarRow<const Sample> planes{static_cast<const Sample*>(field.luma),
+                                                 static_cast<const Sample*>(field.cb),
+                                                 static_cast<const Sample*>(field.cr)};
+            return LineOutputCall<Sample>{planes, 1, field.destination, 0, lineCount, field.record, lineBuffers_};
+        };
+        return WriteBothFields<Sample>(kVariant.shape, LinePath(), info_, {call(fields[0]), call(fields[1])});
+    }
+
     FormatResult FormatLines420(const uint8_t* luma, const uint8_t* chroma, uint8_t* destination, uint32_t lineCount,
                                 const LineFormatRecord& record) override {
         if (FormatResult error = CheckCall(luma, chroma, destination)) return error;

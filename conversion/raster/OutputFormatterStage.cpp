@@ -124,8 +124,18 @@ int COutputFormatterStage::FormatFullSize(const PlanarPicture& picture, const Ra
     if (info_.bitDepth == 10 && info_.chromaFormat == DF_ChromaSubSampling_t::Chroma422)
         return FormatLines(picture, raster, {}, picture.lines);
 
+    const auto interleaved = [](int field) {
+        return Pass{.pictureField = field, .firstRasterLine = field, .secondField = field == 1};
+    };
+    // A line of each field in turn takes the picture and the raster from top to bottom, which the caches and the
+    // processor's prefetching follow far better than every other line twice over. Only lines that overlap would show
+    // the order.
+    if (StoresFrame(structureCode_) && raster.pitch >= layout_.LineBytes())
+        return outputFormatter_->FormatBothFields(
+            {FieldOf(picture, raster, interleaved(0)), FieldOf(picture, raster, interleaved(1))}, picture.lines / 2);
+
     for (int field : {0, 1}) {
-        Pass pass{.pictureField = field, .firstRasterLine = field, .secondField = field == 1};
+        Pass pass = interleaved(field);
         if (StoresFieldsApart(structureCode_)) {
             // Here it is the field stored first whose chroma is sited as a second field's.
             const int region = StoresEvenLinesFirst(structureCode_) ? field : 1 - field;
@@ -146,6 +156,12 @@ int COutputFormatterStage::FormatReduced(const PlanarPicture& picture, const Ras
 
 int COutputFormatterStage::FormatLines(const PlanarPicture& picture, const RasterBuffer& raster, const Pass& pass,
                                        uint32_t lineCount) {
+    const FieldLines field = FieldOf(picture, raster, pass);
+    return outputFormatter_->FormatLines(field.luma, field.cb, field.cr, field.destination, 0, lineCount, field.record);
+}
+
+FieldLines COutputFormatterStage::FieldOf(const PlanarPicture& picture, const RasterBuffer& raster,
+                                          const Pass& pass) const {
     const bool interleaved = StoresFrame(structureCode_) && !IsReduced(info_.resolution);
     const LineFormatRecord record{.secondField = pass.secondField,
                                   .progressiveChroma = progressiveChroma_,
@@ -163,9 +179,8 @@ int COutputFormatterStage::FormatLines(const PlanarPicture& picture, const Raste
         pass.pictureField * sampleBytes * (picture.lumaStride ? picture.lumaStride : info_.width);
     const ptrdiff_t chromaStart =
         pass.pictureField * sampleBytes * (picture.chromaStride ? picture.chromaStride : info_.width / 2);
-    return outputFormatter_->FormatLines(picture.luma + lumaStart, picture.cb + chromaStart, picture.cr + chromaStart,
-                                         layout_.Lines(raster, pass.region).Line(pass.firstRasterLine), 0, lineCount,
-                                         record);
+    return {picture.luma + lumaStart, picture.cb + chromaStart, picture.cr + chromaStart,
+            layout_.Lines(raster, pass.region).Line(pass.firstRasterLine), record};
 }
 
 }  // namespace conversion

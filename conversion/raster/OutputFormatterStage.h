@@ -58,6 +58,7 @@ private:
         bool secondField = false;
     };
     int FormatLines(const PlanarPicture& picture, const RasterBuffer& raster, const Pass& pass, uint32_t lineCount);
+    FieldLines FieldOf(const PlanarPicture& picture, const RasterBuffer& raster, const Pass& pass) const;
 
     const FormatterFactory* factory_;
     std::unique_ptr<CDCTOutputFormatter> outputFormatter_;

@@ -2,6 +2,7 @@
 // it writes anything, and hands the pixels to the row functions of a variant.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "conversion/formatter/Variants.h"
@@ -40,6 +41,10 @@ struct LineOutputCall {
 template <typename Sample>
 FormatResult WritePlanes(RasterShape shape, const LineOutputPath<Sample>& path, const FormatterInfo_t& info,
                          const LineOutputCall<Sample>& call);
+// Two calls of the same line count, for the two fields of a frame: where they take fields, a line of each in turn.
+template <typename Sample>
+FormatResult WriteBothFields(RasterShape shape, const LineOutputPath<Sample>& path, const FormatterInfo_t& info,
+                             const std::array<LineOutputCall<Sample>, 2>& calls);
 
 struct BlockOutputCall {
     uint16_t* blocks;

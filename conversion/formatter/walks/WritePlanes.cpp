@@ -1,4 +1,5 @@
-// From planes to a raster: one field a call, or consecutive lines.
+// From planes to a raster: one field a call, two fields a line of each at a time, or consecutive lines.
+#include <array>
 #include <type_traits>
 
 #include "conversion/formatter/walks/ChromaRows.h"
@@ -22,13 +23,37 @@ public:
           raster_(shape, info, PitchOf(shape, path, info, info.width / divisor_), info.width / divisor_),
           origin_{call.destination, raster_.IsSplit() ? call.record.lowBits : nullptr} {}
 
-    FormatResult Run() const {
-        if (FormatResult error = Check()) return error;
-        if (is420_ || path_.rows422 == Rows422::Field)
-            WriteField();
-        else
-            WriteLines();
-        return kFormatOk;
+    FormatResult Check() const {
+        if (raster_.IsSplit() && !origin_.lowBits) return kFormatNullPointer;
+        const bool knownStructure = StoresBothFields(info_.pictureStructure) || StoresOneField(info_.pictureStructure);
+        if ((PlacesByStructure() || path_.checksStructure420) && call_.lineCount > 1 && !knownStructure)
+            return kFormatBadStructure;
+        if (!is420_ && info_.chromaFormat != DF_ChromaSubSampling_t::Chroma422) return kFormatBadChroma;
+        if (!ServesResolution(info_.resolution, path_.reduces)) return kFormatUnsupported;
+        if (FormatResult error = path_.check ? path_.check(info_) : kFormatOk) return error;
+        return width_ % (2 * divisor_) == 0 ? kFormatOk : kFormatOddCount;
+    }
+
+    // Whether the call takes every other row of the planes, rather than consecutive ones.
+    bool TakesField() const { return is420_ || path_.rows422 == Rows422::Field; }
+
+    // After a check that passed.
+    void Write() const {
+        if (!TakesField()) return WriteLines();
+        for (int i = 0; i < FieldLineCount(); ++i) WriteFieldLine(i);
+    }
+
+    int FieldLineCount() const { return static_cast<int>(call_.lineCount) / FieldLineStep(); }
+
+    // Line `i` of those that a field call writes.
+    void WriteFieldLine(int i) const {
+        const bool planesHoldOneField = !is420_ && divisor_ > 1 && info_.halfSourceRowStep;
+        const bool atPointers = is420_ || (path_.loneLineAtPointers && call_.lineCount <= 1);
+        const int firstLine = atPointers ? 0 : static_cast<int>(call_.firstLine);
+        const int line = firstLine + i * FieldLineStep();
+        const int row = planesHoldOneField ? line : 2 * line;
+        WriteLine(row, is420_ ? Chroma420(line) : ChromaRows{row, row},
+                  origin_.Down(i * call_.record.rasterLineStep, raster_.Pitch()));
     }
 
 private:
@@ -51,30 +76,8 @@ private:
 
     bool PlacesByStructure() const { return path_.rows422 == Rows422::Frame && !is420_ && divisor_ == 1; }
 
-    FormatResult Check() const {
-        if (raster_.IsSplit() && !origin_.lowBits) return kFormatNullPointer;
-        const bool knownStructure = StoresBothFields(info_.pictureStructure) || StoresOneField(info_.pictureStructure);
-        if ((PlacesByStructure() || path_.checksStructure420) && call_.lineCount > 1 && !knownStructure)
-            return kFormatBadStructure;
-        if (!is420_ && info_.chromaFormat != DF_ChromaSubSampling_t::Chroma422) return kFormatBadChroma;
-        if (!ServesResolution(info_.resolution, path_.reduces)) return kFormatUnsupported;
-        if (FormatResult error = path_.check ? path_.check(info_) : kFormatOk) return error;
-        return width_ % (2 * divisor_) == 0 ? kFormatOk : kFormatOddCount;
-    }
-
-    void WriteField() const {
-        // A field is half the picture's height as it is; only a quarter-size picture leaves lines out.
-        const int lineStep = divisor_ == 4 ? 2 : 1;
-        const bool planesHoldOneField = !is420_ && divisor_ > 1 && info_.halfSourceRowStep;
-        const bool atPointers = is420_ || (path_.loneLineAtPointers && call_.lineCount <= 1);
-        const int firstLine = atPointers ? 0 : static_cast<int>(call_.firstLine);
-        for (int i = 0; i < static_cast<int>(call_.lineCount) / lineStep; ++i) {
-            const int line = firstLine + i * lineStep;
-            const int row = planesHoldOneField ? line : 2 * line;
-            Write(row, is420_ ? Chroma420(line) : ChromaRows{row, row},
-                  origin_.Down(i * call_.record.rasterLineStep, raster_.Pitch()));
-        }
-    }
+    // A field is half the picture's height as it is; only a quarter-size picture leaves lines out.
+    int FieldLineStep() const { return divisor_ == 4 ? 2 : 1; }
 
     void WriteLines() const {
         const bool byStructure = PlacesByStructure();
@@ -82,9 +85,9 @@ private:
         for (int i = 0; i < static_cast<int>(call_.lineCount) / divisor_; ++i) {
             const int row = i * divisor_;
             // A lone line has no field to go to.
-            Write(row, {row, row},
-                  byStructure && call_.lineCount > 1 ? raster_.PictureLine(origin_, firstLine + i)
-                                                     : origin_.Down(firstLine + i, raster_.Pitch()));
+            WriteLine(row, {row, row},
+                      byStructure && call_.lineCount > 1 ? raster_.PictureLine(origin_, firstLine + i)
+                                                         : origin_.Down(firstLine + i, raster_.Pitch()));
         }
     }
 
@@ -107,7 +110,7 @@ private:
         return reduced.RowsOf(field, line, divisor_);
     }
 
-    void Write(int lumaRow, ChromaRows chroma, RasterRow destination) const {
+    void WriteLine(int lumaRow, ChromaRows chroma, RasterRow destination) const {
         const LineFormatRecord& record = call_.record;
         const ptrdiff_t lumaStride = record.lumaStride ? record.lumaStride : width_;
         const ptrdiff_t chromaStride = record.chromaStride ? record.chromaStride : width_ / 2 * call_.chromaStep;
@@ -141,12 +144,38 @@ private:
 template <typename Sample>
 FormatResult WritePlanes(RasterShape shape, const LineOutputPath<Sample>& path, const FormatterInfo_t& info,
                          const LineOutputCall<Sample>& call) {
-    return PlaneWalk<Sample>(shape, path, info, call).Run();
+    const PlaneWalk<Sample> walk(shape, path, info, call);
+    if (FormatResult error = walk.Check()) return error;
+    walk.Write();
+    return kFormatOk;
+}
+
+template <typename Sample>
+FormatResult WriteBothFields(RasterShape shape, const LineOutputPath<Sample>& path, const FormatterInfo_t& info,
+                             const std::array<LineOutputCall<Sample>, 2>& calls) {
+    const PlaneWalk<Sample> first(shape, path, info, calls[0]), second(shape, path, info, calls[1]);
+    if (FormatResult error = first.Check()) return error;
+    if (FormatResult error = second.Check()) return error;
+    // The calls share the path, the record of the picture and the line count, and so take fields alike.
+    if (!first.TakesField()) {
+        first.Write();
+        second.Write();
+        return kFormatOk;
+    }
+    for (int i = 0; i < first.FieldLineCount(); ++i) {
+        first.WriteFieldLine(i);
+        second.WriteFieldLine(i);
+    }
+    return kFormatOk;
 }
 
 template FormatResult WritePlanes(RasterShape, const LineOutputPath<uint8_t>&, const FormatterInfo_t&,
                                   const LineOutputCall<uint8_t>&);
 template FormatResult WritePlanes(RasterShape, const LineOutputPath<uint16_t>&, const FormatterInfo_t&,
                                   const LineOutputCall<uint16_t>&);
+template FormatResult WriteBothFields(RasterShape, const LineOutputPath<uint8_t>&, const FormatterInfo_t&,
+                                      const std::array<LineOutputCall<uint8_t>, 2>&);
+template FormatResult WriteBothFields(RasterShape, const LineOutputPath<uint16_t>&, const FormatterInfo_t&,
+                                      const std::array<LineOutputCall<uint16_t>, 2>&);
 
 }  // namespace conversion

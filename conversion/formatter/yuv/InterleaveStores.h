@@ -21,8 +21,9 @@ inline void StoreCodes(uint16_t* stream, __m128i codes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + 8), _mm_unpackhi_epi8(zero, codes));
 }
 
-// A picture is written field by field, and skipping every other row defeats the processor's own prefetching. Where the
-// rows are not packed this guess is wrong, and harmless.
+// A field written on its own skips every other row, which defeats the processor's own prefetching; where both fields
+// are written a line of each in turn, the row two down is the next but one. Where the rows are not packed this guess is
+// wrong, and harmless.
 template <typename Sample>
 void PrefetchTwoRowsDown(const Sample* position, int rowSamples) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(position) + 2 * sizeof(Sample) * rowSamples;

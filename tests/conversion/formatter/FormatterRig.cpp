@@ -275,6 +275,12 @@ FormatResult PlaneSet::Write(CDCTOutputFormatter& formatter, int lumaRow, int ch
     return formatter.FormatLines(y, cb_.data() + chroma, cr_.data() + chroma, destination, 0, lineCount, record);
 }
 
+FieldLines PlaneSet::Field(int field, uint8_t* destination, const LineFormatRecord& record) const {
+    const int rowBytes = width_ * (kind_ == Planes::Words ? 2 : 1);
+    const int chroma = field * rowBytes / 2;
+    return {y_.data() + field * rowBytes, cb_.data() + chroma, cr_.data() + chroma, destination, record};
+}
+
 void WritePicture(const Family& family, FormatterInfo_t info, const Picture& picture, Planes kind, Raster& raster,
                   bool progressiveChroma) {
     info.linePitch2 = raster.Pitch();

@@ -112,6 +112,9 @@ public:
     FormatResult Write(CDCTOutputFormatter& formatter, int lumaRow, int chromaRow, uint8_t* destination, int lineCount,
                        const LineFormatRecord& record) const;
 
+    // The planes from the first rows of field 0 or 1 on, as FormatBothFields takes them. Not for interleaved chroma.
+    FieldLines Field(int field, uint8_t* destination, const LineFormatRecord& record) const;
+
     bool operator==(const PlaneSet&) const = default;
 
 private:

@@ -326,6 +326,52 @@ TEST(FormatterLines, PlanesMayHaveGapsBetweenTheirRows) {
         EXPECT_TRUE(std::equal(left.Line(line), left.Line(line) + 64, whole.Line(line))) << line;
 }
 
+// The stage hands over both fields of an interleaved frame at once. Refusals included, that must come to the same as
+// handing over one field after the other.
+TEST(FormatterLines, BothFieldsAtOnceComeToOneFieldAfterTheOther) {
+    constexpr int kWidth = 50, kLines = 14;
+    for (const Family& family : AllFamilies()) {
+        for (const Planes kind : {Planes::Bytes, Planes::Words}) {
+            for (const Chroma chroma : {Chroma::Chroma420, Chroma::Chroma422}) {
+                for (const bool progressiveChroma : {false, true}) {
+                    FormatterInfo_t info = family.Info(kWidth, kLines);
+                    info.chromaFormat = chroma;
+                    const PlaneSet planes(
+                        Pattern(family, kWidth, kLines, chroma == Chroma::Chroma420 ? kLines / 2 : kLines), kind);
+                    Raster byField(family, info, kOddPadding), together(family, info, kOddPadding);
+                    info.linePitch2 = byField.Pitch();
+                    const auto formatter = family.Output(info, kind == Planes::Words);
+                    const auto field = [&](Raster& raster, int index) {
+                        const LineFormatRecord record{.secondField = index == 1,
+                                                      .progressiveChroma = progressiveChroma,
+                                                      .rasterLineStep = 2,
+                                                      .firstStrip = true,
+                                                      .lastStrip = true,
+                                                      .lowBits = raster.LowBits(index)};
+                        return planes.Field(index, raster.Line(index), record);
+                    };
+
+                    FormatResult expected = kFormatOk;
+                    for (const int index : {0, 1}) {
+                        const FieldLines lines = field(byField, index);
+                        if (expected == kFormatOk)
+                            expected = formatter->FormatLines(lines.luma, lines.cb, lines.cr, lines.destination, 0,
+                                                              kLines / 2, lines.record);
+                    }
+                    const FormatResult result =
+                        formatter->FormatBothFields({field(together, 0), field(together, 1)}, kLines / 2);
+                    const auto trace = [&] {
+                        return testing::Message() << family << ", " << kind << ", chroma " << CodeOf(chroma)
+                                                  << (progressiveChroma ? ", progressive" : "");
+                    };
+                    EXPECT_EQ(result, expected) << trace();
+                    EXPECT_TRUE(together.Bytes() == byField.Bytes()) << trace();
+                }
+            }
+        }
+    }
+}
+
 // Eight lines from the middle of taller planes, so that the rows around them exist.
 struct StripCase {
     Planes kind;
