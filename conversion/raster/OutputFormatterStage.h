@@ -1,5 +1,6 @@
-// The decoder side's last stop: writes a planar picture into the host's raster, field by field, through the output
-// formatter of the host's pixel layout. Results are the codes of common/ErrorCodes.h, or the formatter's own.
+// The decoder side's last stop: writes a planar picture into the host's raster through the output formatter of the
+// host's pixel layout, both fields of an interleaved frame a line of each in turn, other layouts field by field.
+// Results are the codes of common/ErrorCodes.h, or the formatter's own.
 #pragma once
 
 #include <cstddef>
