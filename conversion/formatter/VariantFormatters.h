@@ -55,20 +55,16 @@ public:
     FormatResult FormatLines(const void* luma, const void* cb, const void* cr, uint8_t* destination, uint32_t firstLine,
                              uint32_t lineCount, const LineFormatRecord& record) override {
         if (FormatResult error = CheckCall(luma, cb, cr, destination)) return error;
-        const PlanarRow<const Sample> planes{static_cast<const Sample*>(luma), static_cast<const Sample*>(cb),
-                                             static_cast<const Sample*>(cr)};
         return WritePlanes<Sample>(kVariant.shape, LinePath(), info_,
-                                   {planes, 1, destination, firstLine, lineCount, record, lineBuffers_});
+                                   {Planes(luma, cb, cr), 1, destination, firstLine, lineCount, record, lineBuffers_});
     }
 
     FormatResult FormatBothFields(const std::array<FieldLines, 2>& fields, uint32_t lineCount) override {
         for (const FieldLines& field : fields)
             if (FormatResult error = CheckCall(field.luma, field.cb, field.cr, field.destination)) return error;
         const auto call = [&](const FieldLines& field) {
-            const PlanarRow<const Sample> planes{static_cast<const Sample*>(field.luma),
-                                                 static_cast<const Sample*>(field.cb),
-                                                 static_cast<const Sample*>(field.cr)};
-            return LineOutputCall<Sample>{planes, 1, field.destination, 0, lineCount, field.record, lineBuffers_};
+            return LineOutputCall<Sample>{
+                Planes(field.luma, field.cb, field.cr), 1, field.destination, 0, lineCount, field.record, lineBuffers_};
         };
         return WriteBothFields<Sample>(kVariant.shape, LinePath(), info_, {call(fields[0]), call(fields[1])});
     }
@@ -81,6 +77,10 @@ public:
     }
 
 private:
+    static PlanarRow<const Sample> Planes(const void* luma, const void* cb, const void* cr) {
+        return {static_cast<const Sample*>(luma), static_cast<const Sample*>(cb), static_cast<const Sample*>(cr)};
+    }
+
     static const LineOutputPath<Sample>& LinePath() {
         if constexpr (std::is_same_v<Sample, uint8_t>)
             return kVariant.lines;
