@@ -61,7 +61,7 @@ public:
     ~CoefficientCounts() {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(stored_), LumaCounts());
         if (!hasChromaAc_) return;
-        for (int block = kFirstChromaAcBlock; block < kFirstChromaAcBlock + 8; block += 2) StoreRow<2>(block);
+        for (int block = kFirstChromaAcBlock; block < kFirstChromaAcBlock + 8; block += 2) StoreChromaRow(block);
     }
 
     // `kTotalCoeffUnavailable` where there is no such block.
@@ -124,11 +124,8 @@ private:
         return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, _mm_setzero_si128()))) & 0xFFFF;
     }
 
-    // The row of blocks from `block` on, which lies in raster order in both.
-    template <int kWidth>
-    void StoreRow(int block) {
-        std::memcpy(&stored_[kPlaces[block].stored], &cells_[kPlaces[block].cell], kWidth);
-    }
+    // A chroma component's row of two blocks from `block` on, which lies in raster order in both.
+    void StoreChromaRow(int block) { std::memcpy(&stored_[kPlaces[block].stored], &cells_[kPlaces[block].cell], 2); }
 
     template <bool kPlainLeft>
     [[gnu::always_inline]] void LoadBorders(const Neighbours& neighbours) {
