@@ -58,7 +58,8 @@ int Split(PairOrder order, LoadStream load, int pixels, PlanarRow<int16_t> sampl
 
 // A step covers 64 pixels. The unpacking instructions stay within 128-bit lanes, so the luma is loaded with pixels 0-15
 // beside 32-47 (and 16-31 beside 48-63), which puts the chroma of a whole 256-bit load of each plane where it belongs.
-// Each lane of a merged vector is then 8 pixels of the stream, and is stored on its own.
+// Each lane of a merged vector is then 8 pixels of the stream: codes go out as the two lanes that follow each other in
+// the stream, 32 bytes to a store, and levels a lane at a time.
 template <bool kChromaFirst, typename Sample, typename LoadChroma>
 int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma, Sample* stream) {
     constexpr int kStep = 64;
@@ -73,10 +74,18 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Loa
         const __m256i low = _mm256_unpacklo_epi8(ordered.first, ordered.second);
         const __m256i high = _mm256_unpackhi_epi8(ordered.first, ordered.second);
         Sample* const out = stream + 2 * first;
-        StoreCodes(out, _mm256_castsi256_si128(low));
-        StoreCodes(out + 16, _mm256_castsi256_si128(high));
-        StoreCodes(out + 64, _mm256_extracti128_si256(low, 1));
-        StoreCodes(out + 80, _mm256_extracti128_si256(high, 1));
+        if constexpr (sizeof(Sample) == 1) {
+            const auto store = [](Sample* to, __m256i codes) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), codes);
+            };
+            store(out, _mm256_permute2x128_si256(low, high, 0x20));
+            store(out + 64, _mm256_permute2x128_si256(low, high, 0x31));
+        } else {
+            StoreCodes(out, _mm256_castsi256_si128(low));
+            StoreCodes(out + 16, _mm256_castsi256_si128(high));
+            StoreCodes(out + 64, _mm256_extracti128_si256(low, 1));
+            StoreCodes(out + 80, _mm256_extracti128_si256(high, 1));
+        }
     };
     int x = 0;
     for (; x + kStep <= pixels; x += kStep) {
