@@ -107,6 +107,7 @@ int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, boo
         pairing == FieldPairing::SecondField ? BeginSecondField(decoder, header) : BeginFrame(decoder, header);
     if (!store) return kErrorNoFreeImage;
 
+    if (decoder.current_picture) decoder.one_slice_pictures = decoder.current_picture->slice_count <= 1;
     DECODER_PICTURE_CONTEXT& picture = decoder.current_picture.emplace();
     picture.key = header.key;
     picture.numbers = {header.key.structure, header.key.frame_num, header.sps->MaxFrameNum()};

@@ -128,6 +128,16 @@ bool PrepareSlice(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, co
     return !frameMode && !PredictsFromItself(lists, picture);
 }
 
+// A slice that runs alone claims its macroblocks without a locked instruction, which stalls the worker at each of them
+// until its earlier stores are out. The first slice of a picture runs alone when the last picture came in one slice; a
+// slice that follows it waits until it is done.
+void EnqueueSlice(H264_DECODER_STRUCTURE& decoder, DECODER_SLICE_CONTEXT& slice) {
+    const bool alone = slice.parameters.slice_index == 0 && decoder.one_slice_pictures;
+    if (std::exchange(decoder.lone_slice_queued, alone) || alone) decoder.threads.WaitDecoderTasksIdle();
+    slice.parameters.concurrent = !alone;
+    decoder.threads.EnqueueDecoderTask(slice);
+}
+
 int DecodeOnThisThread(H264_DECODER_STRUCTURE& decoder, DECODER_SLICE_CONTEXT& slice) {
     decoder.threads.WaitDecoderTasksIdle();
     if (int error = DecodeSliceTask(slice)) return error;
@@ -154,11 +164,11 @@ int DecodeSlice(H264_DECODER_STRUCTURE& decoder, const NalUnit& unit, DECODER_SL
     if (int error = PrepareSliceGroups(decoder.allocator, header, slice)) return error;
     if (int error = JoinPicture(decoder, header, frameMode != nullptr)) return error;
 
-    slice.parameters.concurrent = PrepareSlice(decoder, header, frameMode, slice) && decoder.threads.HasWorkers();
-    if (slice.parameters.concurrent) {
-        decoder.threads.EnqueueDecoderTask(slice);
+    if (PrepareSlice(decoder, header, frameMode, slice) && decoder.threads.HasWorkers()) {
+        EnqueueSlice(decoder, slice);
         return kSuccessful;
     }
+    slice.parameters.concurrent = false;
     if (int error = DecodeOnThisThread(decoder, slice)) return error;
     if (frameMode && frameMode->output) RecordPictureType(header, *frameMode->output);
     return kSuccessful;

@@ -103,6 +103,15 @@ TEST(BadInput, OverlappingSlicesKeepWhatCameFirst) {
     EXPECT_FALSE(support::DecodeStream(stream, {.threading = true}).errors.empty());
 }
 
+// The first slice of a picture after one of a single slice runs alone on a worker; one that overlaps it waits for it.
+TEST(BadInput, OverlappingSlicesAfterAPictureOfOneSliceKeepWhatCameFirstOnWorkers) {
+    const Bytes stream =
+        Stream({}, {}, {Idr(5), Idr(10, 1).Part(0, 4), Idr(99, 1).Part(2, 4), Idr(20, 1).Part(4, 4), Idr(30, 2)});
+    const std::string alone = Describe(support::DecodeStream(stream));
+    EXPECT_EQ(alone, "5 10|20 30 error-13");
+    for (int run = 0; run < 200; ++run) ASSERT_EQ(Describe(support::DecodeStream(stream, {.threading = true})), alone);
+}
+
 TEST(BadInput, SplicedStreamsMayBeginWithEqualHeaders) {
     EXPECT_EQ(Describe(support::DecodeStream(Stream({}, {}, {Idr(10)}) + Stream({}, {}, {Idr(20)}))), "10 20");
 }
