@@ -23,7 +23,9 @@ public:
     }
 
 private:
-    static constexpr int kRowsAhead = 2;
+    // The row below. Two rows' worth of a 1080p picture outgrow a second level of 512 KiB before they are read, and
+    // asking that far ahead decoded slower.
+    static constexpr int kRowsAhead = 1;
     static constexpr int kMaxPictures = 3;
 
     void FetchShare(int mb_x, int mb_y) const;
