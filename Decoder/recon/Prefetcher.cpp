@@ -30,7 +30,7 @@ Prefetcher::Prefetcher(const SliceParameters& slice)
       motion_(slice.picture.Motion()) {
     const CodedPicture& picture = slice.picture;
     if (picture.native_records || !picture.has_chroma || picture.MbCount() <= kSmallPictureMbs) return;
-    rowsServed_ = picture.PicHeightInMbs() - kRowsAhead;
+    rowsServed_ = picture.PicHeightInMbs();
 
     const SampleArea own = MacroblockSamples(picture, MbPosition(picture, 0, 0, false));
     pictures_[pictureCount_++] = {own.luma, own.cb, own.cr};

@@ -18,14 +18,23 @@ class Prefetcher {
 public:
     explicit Prefetcher(const SliceParameters& slice);
 
+    // Past the end of a row, the share comes from the start of the next.
     void Advance(int mb_x, int mb_y) const {
-        if (mb_y < rowsServed_) FetchShare(mb_x, mb_y + kRowsAhead);
+        int x = mb_x + kColumnsAhead;
+        int y = mb_y + kRowsAhead;
+        if (x >= width_) {
+            x -= width_;
+            ++y;
+        }
+        if (y < rowsServed_) FetchShare(x, y);
     }
 
 private:
-    // The row below. Two rows' worth of a 1080p picture outgrow a second level of 512 KiB before they are read, and
-    // asking that far ahead decoded slower.
+    // The row below, a few macroblocks on, so that what a macroblock's lowest blocks reach below it has been asked for
+    // before they are predicted. Two rows' worth of a 1080p picture outgrow a second level of 512 KiB before they are
+    // read, and asking that far ahead decoded slower.
     static constexpr int kRowsAhead = 1;
+    static constexpr int kColumnsAhead = 4;
     static constexpr int kMaxPictures = 3;
 
     void FetchShare(int mb_x, int mb_y) const;
