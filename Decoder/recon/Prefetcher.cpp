@@ -22,6 +22,22 @@ void FetchRecord(const DECODER_MB_MOTION_STRUCTURE* record) {
     Fetch(bytes + sizeof *record - 1);
 }
 
+// The macroblocks that lie side by side in a cache line share its rows out among themselves: a macroblock asks for
+// the rows of its turn, from these offsets on.
+struct Share {
+    static constexpr int kLumaRows = kMbSize / kLumaMbsPerLine;
+
+    Share(int mb_x, int mb_y, ptrdiff_t lumaStride) {
+        const int lumaTurn = static_cast<unsigned>(mb_x) % kLumaMbsPerLine;
+        const int chromaTurn = static_cast<unsigned>(mb_x) % kChromaMbsPerLine;
+        luma = (kMbSize * mb_y + kLumaRows * lumaTurn) * lumaStride + kMbSize * mb_x;
+        chroma = (kChromaMbSize * mb_y + chromaTurn) * (lumaStride >> 1) + kChromaMbSize * mb_x;
+    }
+
+    ptrdiff_t luma;
+    ptrdiff_t chroma;
+};
+
 }  // namespace
 
 Prefetcher::Prefetcher(const SliceParameters& slice)
@@ -45,21 +61,24 @@ Prefetcher::Prefetcher(const SliceParameters& slice)
     }
 }
 
-// The macroblocks that lie side by side in a cache line share its rows out among themselves.
-void Prefetcher::FetchShare(int mb_x, int mb_y) const {
-    constexpr int kLumaRows = kMbSize / kLumaMbsPerLine;
-    const int lumaTurn = static_cast<unsigned>(mb_x) % kLumaMbsPerLine;
-    const int chromaTurn = static_cast<unsigned>(mb_x) % kChromaMbsPerLine;
-    const ptrdiff_t luma = (kMbSize * mb_y + kLumaRows * lumaTurn) * lumaStride_ + kMbSize * mb_x;
-    const ptrdiff_t chroma = (kChromaMbSize * mb_y + chromaTurn) * (lumaStride_ >> 1) + kChromaMbSize * mb_x;
-    for (int i = 0; i < pictureCount_; ++i) {
-        for (int row = 0; row < kLumaRows; ++row) Fetch(pictures_[i][0] + luma + row * lumaStride_);
-        Fetch(pictures_[i][1] + chroma);
-        Fetch(pictures_[i][2] + chroma);
-    }
+void Prefetcher::FetchOwnShare(int mb_x, int mb_y) const {
+    const Share share(mb_x, mb_y, lumaStride_);
+    const std::array<const uint8_t*, 3>& own = pictures_[0];
+    for (int row = 0; row < Share::kLumaRows; ++row) Fetch(own[0] + share.luma + row * lumaStride_);
+    Fetch(own[1] + share.chroma);
+    Fetch(own[2] + share.chroma);
     const int address = mb_y * width_ + mb_x;
     FetchRecord(motion_ + address);
     if (colocated_) FetchRecord(colocated_ + address);
+}
+
+void Prefetcher::FetchReferenceShare(int mb_x, int mb_y) const {
+    const Share share(mb_x, mb_y, lumaStride_);
+    for (int i = 1; i < pictureCount_; ++i) {
+        for (int row = 0; row < Share::kLumaRows; ++row) Fetch(pictures_[i][0] + share.luma + row * lumaStride_);
+        Fetch(pictures_[i][1] + share.chroma);
+        Fetch(pictures_[i][2] + share.chroma);
+    }
 }
 
 }  // namespace decoder
