@@ -35,7 +35,6 @@ struct StreamState {
     bool frame_damaged = false;       // The current frame lacks macroblocks.
     // The last picture came in one slice. The next one probably does too, so its first slice runs as the only one.
     bool one_slice_pictures = true;
-    bool lone_slice_queued = false;  // A worker may be decoding a slice that assumes no other runs beside it.
     OutputPacing pacing;
     CallerReferencePolicy caller_references;
     OutputStack output_stack;

@@ -129,12 +129,12 @@ bool PrepareSlice(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, co
 }
 
 // A slice that runs alone claims its macroblocks without a locked instruction, which stalls the worker at each of them
-// until its earlier stores are out. The first slice of a picture runs alone when the last picture came in one slice; a
-// slice that follows it waits until it is done.
+// until its earlier stores are out. The first slice of a picture runs alone when the last picture came in one slice,
+// once the slices before it are done; the second slice then waits until the first is done.
 void EnqueueSlice(H264_DECODER_STRUCTURE& decoder, DECODER_SLICE_CONTEXT& slice) {
-    const bool alone = slice.parameters.slice_index == 0 && decoder.one_slice_pictures;
-    if (std::exchange(decoder.lone_slice_queued, alone) || alone) decoder.threads.WaitDecoderTasksIdle();
-    slice.parameters.concurrent = !alone;
+    const int index = slice.parameters.slice_index;
+    if (decoder.one_slice_pictures && index <= 1) decoder.threads.WaitDecoderTasksIdle();
+    slice.parameters.concurrent = !decoder.one_slice_pictures || index > 0;
     decoder.threads.EnqueueDecoderTask(slice);
 }
 
