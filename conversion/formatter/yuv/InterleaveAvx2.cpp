@@ -23,7 +23,10 @@ __m256i LoadLanes(const uint8_t* low, const uint8_t* high) {
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
-void Store(int16_t* to, __m256i value) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value); }
+template <typename Value>
+void Store(Value* to, __m256i value) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), value);
+}
 
 // The words are below 32768. Packing works within lanes, so the quarters are put back in order after it.
 Two UnzipWords(__m256i a, __m256i b) {
@@ -75,11 +78,8 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Loa
         const __m256i high = _mm256_unpackhi_epi8(ordered.first, ordered.second);
         Sample* const out = stream + 2 * first;
         if constexpr (sizeof(Sample) == 1) {
-            const auto store = [](Sample* to, __m256i codes) {
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), codes);
-            };
-            store(out, _mm256_permute2x128_si256(low, high, 0x20));
-            store(out + 64, _mm256_permute2x128_si256(low, high, 0x31));
+            Store(out, _mm256_permute2x128_si256(low, high, 0x20));
+            Store(out + 64, _mm256_permute2x128_si256(low, high, 0x31));
         } else {
             StoreCodes(out, _mm256_castsi256_si128(low));
             StoreCodes(out + 16, _mm256_castsi256_si128(high));
