@@ -38,6 +38,15 @@ struct Share {
     ptrdiff_t chroma;
 };
 
+// Inlined into its callers by force: the compiler drops a call of a function that only prefetches, as it sees nothing
+// that the call does.
+[[gnu::always_inline]] inline void FetchPicture(const std::array<const uint8_t*, 3>& planes, const Share& share,
+                                                ptrdiff_t lumaStride) {
+    for (int row = 0; row < Share::kLumaRows; ++row) Fetch(planes[0] + share.luma + row * lumaStride);
+    Fetch(planes[1] + share.chroma);
+    Fetch(planes[2] + share.chroma);
+}
+
 }  // namespace
 
 Prefetcher::Prefetcher(const SliceParameters& slice)
@@ -62,11 +71,7 @@ Prefetcher::Prefetcher(const SliceParameters& slice)
 }
 
 void Prefetcher::FetchOwnShare(int mb_x, int mb_y) const {
-    const Share share(mb_x, mb_y, lumaStride_);
-    const std::array<const uint8_t*, 3>& own = pictures_[0];
-    for (int row = 0; row < Share::kLumaRows; ++row) Fetch(own[0] + share.luma + row * lumaStride_);
-    Fetch(own[1] + share.chroma);
-    Fetch(own[2] + share.chroma);
+    FetchPicture(pictures_[0], Share(mb_x, mb_y, lumaStride_), lumaStride_);
     const int address = mb_y * width_ + mb_x;
     FetchRecord(motion_ + address);
     if (colocated_) FetchRecord(colocated_ + address);
@@ -74,11 +79,7 @@ void Prefetcher::FetchOwnShare(int mb_x, int mb_y) const {
 
 void Prefetcher::FetchReferenceShare(int mb_x, int mb_y) const {
     const Share share(mb_x, mb_y, lumaStride_);
-    for (int i = 1; i < pictureCount_; ++i) {
-        for (int row = 0; row < Share::kLumaRows; ++row) Fetch(pictures_[i][0] + share.luma + row * lumaStride_);
-        Fetch(pictures_[i][1] + share.chroma);
-        Fetch(pictures_[i][2] + share.chroma);
-    }
+    for (int i = 1; i < pictureCount_; ++i) FetchPicture(pictures_[i], share, lumaStride_);
 }
 
 }  // namespace decoder
