@@ -139,17 +139,18 @@ template <BlockSize Size>
                                                                      std::span<const MotionVector> candidates) {
     using namespace block_search;
     const auto pricing = make_pricing<Size, 4>(area.whole(), block, area.work().quantiser.mv_cost, predictor);
+    const auto nearest = [](int quarters) { return (quarters + 2) >> 2; };
     const auto rank = [&](int x, int y, int turn) __attribute__((always_inline)) {
         area.reach_whole(x, y);
         return pricing.rank(x, y, turn);
     };
-    int last_x = (predictor.x + 2) >> 2, last_y = (predictor.y + 2) >> 2;
+    int last_x = nearest(predictor.x), last_y = nearest(predictor.y);
     Rank start = rank(last_x, last_y, 0);
     int turn = 0;
     // Most candidates round to the same vector as the one before them, and a tie keeps the earlier one.
     for (const MotionVector& candidate : candidates) {
         ++turn;
-        const int x = (candidate.x + 2) >> 2, y = (candidate.y + 2) >> 2;
+        const int x = nearest(candidate.x), y = nearest(candidate.y);
         if (GridPoint(x, y).key() == GridPoint(last_x, last_y).key()) continue;
         last_x = x;
         last_y = y;
