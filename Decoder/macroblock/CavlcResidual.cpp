@@ -179,20 +179,23 @@ constexpr unsigned kBitsOfZeros = 41;
     return true;
 }
 
-// The trailing ones by the next three bits; those beyond TrailingOnes are overwritten or not used.
+// The trailing ones by TrailingOnes and the next three bits, followed by zeros, which are overwritten or not used, or
+// stored where a level of zero does no harm.
 constexpr auto kSignedOnes = [] {
-    std::array<std::array<int16_t, 4>, 8> ones{};
-    for (int signs = 0; signs < 8; ++signs)
-        for (int i = 0; i < 3; ++i) ones[signs][i] = (signs << i & 4) != 0 ? -1 : 1;
+    std::array<std::array<std::array<int16_t, 4>, 8>, 4> ones{};
+    for (int trailingOnes = 0; trailingOnes < std::ssize(ones); ++trailingOnes)
+        for (int signs = 0; signs < 8; ++signs)
+            for (int i = 0; i < trailingOnes; ++i) ones[trailingOnes][signs][i] = (signs << i & 4) != 0 ? -1 : 1;
     return ones;
 }();
 
 // A block of trailing ones only, which has at most three, when its total_zeros and runs fit in the next byte: the
-// length of those codes, or zero where they do not fit, and the position in the scan of each coefficient from the
-// highest frequency down. One that the block lacks takes the position of the one before it, so that it may be stored
-// first and overwritten.
+// length of those codes, or `kDoesNotFit`, and the position in the scan of each coefficient from the highest frequency
+// down. One that the block lacks takes the position of the one before it, so that it may be stored first and
+// overwritten; a block of none stores its zeros at the first position.
 struct OnesOnlyBlock {
     static constexpr int kMaxCoeffs = 3;
+    static constexpr uint8_t kDoesNotFit = 0xFF;
 
     uint8_t length;
     std::array<uint8_t, kMaxCoeffs> positions;
@@ -221,6 +224,8 @@ constexpr void AddOnesOnlyRuns(std::array<OnesOnlyBlock, 256>& entries, int pref
 // By TotalCoeff and the byte behind the signs.
 constexpr auto kOnesOnlyBlocks = [] {
     std::array<std::array<OnesOnlyBlock, 256>, OnesOnlyBlock::kMaxCoeffs + 1> blocks{};
+    for (int totalCoeff = 1; totalCoeff < std::ssize(blocks); ++totalCoeff)
+        blocks[totalCoeff].fill({OnesOnlyBlock::kDoesNotFit, {}});
     for (int totalCoeff = 1; totalCoeff < std::ssize(blocks); ++totalCoeff) {
         for (int totalZeros = 0; totalZeros <= 16 - totalCoeff; ++totalZeros) {
             const h264::VlcCode& code = h264::kTotalZeros[totalCoeff - 1][totalZeros];
@@ -234,11 +239,15 @@ constexpr auto kOnesOnlyBlocks = [] {
 
 // Zeros that reach beyond an AC block take more than a byte, so whatever the table finds fits in every block.
 static_assert(std::ranges::all_of(kOnesOnlyBlocks, [](const auto& entries) {
-    return std::ranges::all_of(
-        entries, [](OnesOnlyBlock block) { return block.length == 0 || block.positions[0] < MaxNumCoeff(kLumaAc); });
+    return std::ranges::all_of(entries, [](OnesOnlyBlock block) {
+        return block.length == OnesOnlyBlock::kDoesNotFit || block.positions[0] < MaxNumCoeff(kLumaAc);
+    });
 }));
 
-// What follows a coeff_token that announces coefficients. Returns an error code.
+// What follows a coeff_token. Returns an error code.
+//
+// A block of no coefficients, which only the DC blocks keep from here, goes the way of one of only trailing ones and
+// stores zeros where they do no harm: about a quarter of the blocks have none, too many for a branch to be predicted.
 //
 // The window holds the byte that a block of only trailing ones looks up; the long way refills once for total_zeros and
 // all the runs.
@@ -247,16 +256,17 @@ template <int kMaxNumCoeff>
     const int totalCoeff = token >> 2;
     const int trailingOnes = token & 3;
     int16_t levels[16];
-    const std::array<int16_t, 4>& ones = kSignedOnes[bits.Bits() >> 61];
+    const std::array<int16_t, 4>& ones = kSignedOnes[trailingOnes][bits.Bits() >> 61];
     std::memcpy(levels, &ones, sizeof ones);
     bits.Skip(trailingOnes);
     if (totalCoeff != trailingOnes) {
         if (totalCoeff > kMaxNumCoeff) return token == VlcEntry::kNoCode ? kErrorInvalidCoeffToken : kErrorInBitstream;
         if (!ReadLevels(bits, totalCoeff, trailingOnes, levels)) return kErrorInBitstream;
     } else if (kMaxNumCoeff != MaxNumCoeff(kChromaDc)) {
-        // The common block of a few ones takes its zeros in one look-up. Anything else, errors too, goes the long way.
+        // The common block of a few ones or none takes its zeros in one look-up. Anything else, errors too, goes the
+        // long way.
         const OnesOnlyBlock& onesOnly = kOnesOnlyBlocks[totalCoeff][bits.Bits() >> 56];
-        if (onesOnly.length != 0) [[likely]] {
+        if (onesOnly.length != OnesOnlyBlock::kDoesNotFit) [[likely]] {
             bits.Skip(onesOnly.length);
             for (int i = OnesOnlyBlock::kMaxCoeffs - 1; i >= 0; --i) block[scan[onesOnly.positions[i]]] = ones[i];
             return kSuccessful;
@@ -326,10 +336,14 @@ private:
                                                        : CoeffTokenTable(kCategory == kLumaDc ? 0 : block);
         bits_.Ensure(kBitsBeforeLevels);
         const int token = bits_.Read(table);
-        if (token == 0) return 0;
-        if (kCategory != kLumaDc && kCategory != kChromaDc) counts_.Set(block, token >> 2);
-        if (int error = ReadCoefficients<MaxNumCoeff(kCategory)>(bits_, token, scan, levels)) return error;
-        return kCategory == kLumaDc || kCategory == kChromaDc ? 1 : 0;
+        if constexpr (kCategory == kLumaDc || kCategory == kChromaDc) {
+            if (token == 0) return 0;
+            if (int error = ReadCoefficients<MaxNumCoeff(kCategory)>(bits_, token, scan, levels)) return error;
+            return 1;
+        } else {
+            counts_.Set(block, token >> 2);
+            return ReadCoefficients<MaxNumCoeff(kCategory)>(bits_, token, scan, levels);
+        }
     }
 
     BitWindow& bits_;
