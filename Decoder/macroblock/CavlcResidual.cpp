@@ -221,12 +221,11 @@ constexpr void AddOnesOnlyRuns(std::array<OnesOnlyBlock, 256>& entries, int pref
     }
 }
 
-// By TotalCoeff and the byte behind the signs.
+// By TotalCoeff and the byte behind the signs. A block of none reads no bits, whatever the byte.
 constexpr auto kOnesOnlyBlocks = [] {
     std::array<std::array<OnesOnlyBlock, 256>, OnesOnlyBlock::kMaxCoeffs + 1> blocks{};
-    for (int totalCoeff = 1; totalCoeff < std::ssize(blocks); ++totalCoeff)
-        blocks[totalCoeff].fill({OnesOnlyBlock::kDoesNotFit, {}});
     for (int totalCoeff = 1; totalCoeff < std::ssize(blocks); ++totalCoeff) {
+        blocks[totalCoeff].fill({OnesOnlyBlock::kDoesNotFit, {}});
         for (int totalZeros = 0; totalZeros <= 16 - totalCoeff; ++totalZeros) {
             const h264::VlcCode& code = h264::kTotalZeros[totalCoeff - 1][totalZeros];
             OnesOnlyBlock block{};
@@ -246,8 +245,8 @@ static_assert(std::ranges::all_of(kOnesOnlyBlocks, [](const auto& entries) {
 
 // What follows a coeff_token. Returns an error code.
 //
-// A block of no coefficients, which only the DC blocks keep from here, goes the way of one of only trailing ones and
-// stores zeros where they do no harm: about a quarter of the blocks have none, too many for a branch to be predicted.
+// A block of no coefficients comes here too, unless it is a DC block, and goes the way of one of only trailing ones,
+// storing zeros where they do no harm: about a quarter of the blocks have none, too many for a branch to be predicted.
 //
 // The window holds the byte that a block of only trailing ones looks up; the long way refills once for total_zeros and
 // all the runs.
