@@ -103,8 +103,13 @@ CMResult CCMZorvH264LGXCodecQ9::TranslateParameters(CDF& compressed, UDF& uncomp
     if (!HasSizeOf(compressed, row_)) return kCmInvalidDataFormat;
 
     if (row_.codedWidth == kStandardDefinitionCodedWidth &&
-        hostFormat_.rasterGeometry != DF_RasterGeometryType_t::Coded)
+        hostFormat_.rasterGeometry != DF_RasterGeometryType_t::Coded) {
+        // The reduced picture lies in the work buffer of the transmogrifier that resizes its lines. A raster of a
+        // high-definition standard gets the plain one, which would hand the codec the host's own memory, of another
+        // layout and size than the picture in bytes that the codec is told of.
+        if (IsHighDefinition(hostFormat_.signalStandard)) return kCmSignalStandardMismatch;
         DescribeWorkBuffer(hostFormat_, row_, Operation());
+    }
     return kCmOk;
 }
 

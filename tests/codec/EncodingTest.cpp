@@ -112,6 +112,29 @@ TEST_F(Encoding, AFailedConfigurationLetsNoFrameThrough) {
     EXPECT_EQ(FailureOf([&] { encoder.Encode(Bytes(raw.frameBytes - 1)); }).first, 128u);
 }
 
+// A format coded at a reduced size reaches the host only through the buffer of the raster adapter that resizes its
+// lines, which a raster of a high-definition standard does not get. Such a pair is refused in both directions, unless
+// the raster is the coded picture itself.
+TEST_F(Encoding, AReducedFormatTakesNoRasterOfHighDefinition) {
+    using enum DF_RasterGeometryType_t;
+    using enum DF_ComponentType_t;
+    const host::Format format = Format(kCifFormat);
+    const Ref<ICodec> codec = plugin.CreateCodec();
+    const auto resultWith = [&](bool encodes, DF_RasterGeometryType_t geometry, DF_ComponentType_t type) {
+        const host::RawFormat raw = host::MakeRawFormat(host, format, host::kYuv8, geometry);
+        Set(*raw.object, DFA_SignalStandard, DF_SignalStandard_t::Hd1080Interlaced);
+        Set(*raw.object, DFA_ComponentType, type);
+        return encodes ? codec->SetInputOutputDataFormats(raw.object.get(), format.object.get())
+                       : codec->SetInputOutputDataFormats(format.object.get(), raw.object.get());
+    };
+    for (const bool encodes : {false, true}) {
+        EXPECT_EQ(resultWith(encodes, Active, Byte), 40u) << encodes;
+        // No line length is known for this type, so no buffer could be checked.
+        EXPECT_EQ(resultWith(encodes, Active, DF_ComponentType_t{512}), 40u) << encodes;
+        EXPECT_EQ(resultWith(encodes, Coded, Byte), 0u) << encodes;
+    }
+}
+
 TEST_F(Encoding, TheCodecsOwnParametersAnswerByDirection) {
     const Ref<ICodec> codec = plugin.CreateCodec();
     const host::Format format = Format(kProxyFormat);
