@@ -49,9 +49,12 @@ void DescribeWorkBuffer(UncompressedFormatParams_t& format, const CompInfo_t& ro
     format.resolution = DF_Resolution_t::Full;
 }
 
+// A raster of a high-definition standard gets the plain transmogrifier, which hands the codec the host's own memory.
+bool GetsHostMemory(const UncompressedFormatParams_t& host) { return IsHighDefinition(host.signalStandard); }
+
 conversion::CTransmogrifier* NewTransmogrifier(const UncompressedFormatParams_t& host, const CompInfo_t& row) {
     constexpr uint32_t kStandardDefinitionWidth = 720;
-    if (IsHighDefinition(host.signalStandard)) return new (std::nothrow) conversion::CTransmogrifier;
+    if (GetsHostMemory(host)) return new (std::nothrow) conversion::CTransmogrifier;
     if (row.codedWidth == kStandardDefinitionWidth) return new (std::nothrow) conversion::CLMTransmogrifier;
     return new (std::nothrow) conversion::CResizingTransmogrifier;
 }
@@ -104,10 +107,9 @@ CMResult CCMZorvH264LGXCodecQ9::TranslateParameters(CDF& compressed, UDF& uncomp
 
     if (row_.codedWidth == kStandardDefinitionCodedWidth &&
         hostFormat_.rasterGeometry != DF_RasterGeometryType_t::Coded) {
-        // The reduced picture lies in the work buffer of the transmogrifier that resizes its lines. A raster of a
-        // high-definition standard gets the plain one, which would hand the codec the host's own memory, of another
-        // layout and size than the picture in bytes that the codec is told of.
-        if (IsHighDefinition(hostFormat_.signalStandard)) return kCmSignalStandardMismatch;
+        // The reduced picture lies in the work buffer of the transmogrifier that resizes its lines. The host's own
+        // memory has another layout and size than the picture in bytes that the codec is told of.
+        if (GetsHostMemory(hostFormat_)) return kCmSignalStandardMismatch;
         DescribeWorkBuffer(hostFormat_, row_, Operation());
     }
     return kCmOk;
