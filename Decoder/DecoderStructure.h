@@ -10,6 +10,7 @@
 #include "Decoder/H264VidDecode.h"
 #include "Decoder/PictureContext.h"
 #include "Decoder/dpb/DecodedPictureBuffer.h"
+#include "Decoder/dpb/MotionHistory.h"
 #include "Decoder/dpb/PicOrderCount.h"
 #include "Decoder/native/OutputStack.h"
 #include "Decoder/syntax/ParameterSets.h"
@@ -57,6 +58,7 @@ struct H264_DECODER_STRUCTURE : StreamState {
 
     ParameterSets parameter_sets;
     DecodedPictureBuffer dpb;
+    MotionHistory motion_history;  // Filled in frame mode only.
     Buffer<DeblockRecord> deblock_records;
     std::optional<DECODER_PICTURE_CONTEXT> current_picture;
     DecoderThreads threads;  // Last, so that the workers end before what they use is released.

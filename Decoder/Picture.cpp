@@ -64,6 +64,7 @@ DECODER_FRAME_STORE* BeginFrame(H264_DECODER_STRUCTURE& decoder, const SliceHead
     store->output = OutputState::Decoding;
     store->FrameNum = header.key.frame_num;
     store->order = decoder.history.BeginPicture(sps, header.key);
+    store->motion_of = store->decode_index;
     store->coded_as_fields = header.key.IsField();
     store->crop = sps.crop;
     decoder.frame_damaged = false;
@@ -142,6 +143,9 @@ void CompletePicture(H264_DECODER_STRUCTURE& decoder) {
 void FinishCurrentPicture(H264_DECODER_STRUCTURE& decoder) {
     if (!decoder.current_picture) return;
     CompleteAndMark(decoder);
+    const DECODER_PICTURE_CONTEXT& picture = *decoder.current_picture;
+    if (picture.frame_mode && picture.key.is_reference)
+        decoder.motion_history.Keep(decoder.allocator, *picture.frame_store);
     ReleasePictureInUse(decoder);
 }
 

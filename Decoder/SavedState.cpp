@@ -73,7 +73,10 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
         return false;
 
     decoder.history = saved.history;
-    for (DECODER_FRAME_STORE& store : decoder.dpb.stores()) Restore(saved.frames[store.index], store);
+    for (DECODER_FRAME_STORE& store : decoder.dpb.stores()) {
+        Restore(saved.frames[store.index], store);
+        if (store.IsReferenced()) decoder.motion_history.Recall(store);
+    }
     return true;
 }
 

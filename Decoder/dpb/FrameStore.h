@@ -43,7 +43,8 @@ struct ReferenceState {
 
     bool IsReferenced() const { return (short_term_marks | long_term_marks) != 0; }
 };
-inline constexpr uint32_t kDecodeIndexLimit = 1 << 30;  // So that the ids of both fields are positive.
+inline constexpr uint32_t kDecodeIndexLimit = 1 << 30;   // So that the ids of both fields are positive.
+inline constexpr uint32_t kNoFrame = kDecodeIndexLimit;  // A decode_index that no frame has.
 
 enum class OutputState : uint8_t {
     Done,      // Handed out, or never to be.
@@ -56,6 +57,7 @@ struct DECODER_FRAME_STORE : ReferenceState {
     int index = 0;
     Buffer<uint8_t> samples;  // Y, Cb, Cr.
     Buffer<DECODER_MB_MOTION_STRUCTURE> motion;
+    uint32_t motion_of = kNoFrame;  // The decode_index of the frame whose vectors `motion` holds.
     bool coded_as_fields = false;
     CropWindow crop;
     OutputState output = OutputState::Done;

@@ -1,6 +1,6 @@
 // The buffer in which a host keeps one decoded picture for random access. The host may hand back anything in it.
 //
-//   0      the decoder's snapshot, for interlaced streams; the rest is zero
+//   0      the decoder's snapshot; the rest is zero
 //   6112   the picture's header
 //   6128   Y, Cb and Cr, in whole macroblocks
 #pragma once

@@ -81,9 +81,12 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
     const bool predicted = kind != SamplePictureKind::None && kind != SamplePictureKind::I;
     if (predicted && !spsSeen_) return kErrorSpsUnitNotFound;
 
-    if (predicted && decoder_.Exists() && decoder_.IsInterlaced()) {
+    // The snapshot brings back the bookkeeping, and with it the motion of the co-located picture, that the
+    // references had when they were decoded. Other pictures may have been decoded since, as when a host steps back
+    // through its pictures. A snapshot that this decoder did not write is refused, and the decoder goes on from its
+    // own state.
+    if (predicted && decoder_.Exists()) {
         if (int error = CheckStateSizes(request)) return error;
-        // A snapshot that this decoder did not write is refused, and the decoder goes on from its own state.
         if (const PictureState reference = LatestReference(request, kind))
             decoder::H264DecodeRestoreState(decoder_.Core(), reference.Snapshot());
     }
@@ -98,7 +101,7 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
         if (int error = DecodeUnit(*unit, request, buffers)) return error;
     }
 
-    if (decoder_.HasPicture() && decoder_.IsInterlaced()) {
+    if (decoder_.HasPicture()) {
         std::ranges::fill(request.current.Reserved(), 0);
         decoder::H264DecodeSaveState(decoder_.Core(), request.current.Snapshot());
     }
@@ -110,7 +113,8 @@ int RandomAccess::DecodeUnit(const NalUnitSpan& unit, const FrameRequest& reques
     if (IsIgnored(unit.Type())) return kSuccessful;
     if (unit.Type() == NalType::Sps) {
         spsSeen_ = true;
-        return decoder_.Start(unit, false);
+        // The same set again goes on with the same decoder, whose snapshots of the pictures before it stay valid.
+        return decoder_.WasStartedWith(unit) ? kSuccessful : decoder_.Start(unit, false);
     }
     if (!spsSeen_) return kErrorSpsUnitNotFound;
     if (!decoder_.Exists()) return kErrorNoInitialization;

@@ -1,5 +1,7 @@
 #include "codec/decode/SequenceDecoder.h"
 
+#include <algorithm>
+
 #include "codec/decode/PictureState.h"
 #include "common/ErrorCodes.h"
 
@@ -33,12 +35,17 @@ int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
     handle_.reset(core);
     if (error != kSuccessful) return error;
 
+    const ByteSpan unitBytes = unit.bytes.subspan(unit.startCodeSize);
+    startedWith_.assign(unitBytes.begin(), unitBytes.end());
     storedSize_ = {sps.geometry.LumaWidth(), sps.geometry.LumaHeight()};
     croppedAtTop_ = sps.crop.top;
-    interlaced_ = !sps.frame_mbs_only_flag;
     sequenceId_ = sps.seq_parameter_set_id;
     refusal_ = kSuccessful;
     return decoder::H264DecodeSetParam(decoder::kParamDecodeFlags, &decoder::kAllDecodeFlags, core);
+}
+
+bool SequenceDecoder::WasStartedWith(const NalUnitSpan& unit) const {
+    return Exists() && std::ranges::equal(unit.bytes.subspan(unit.startCodeSize), startedWith_);
 }
 
 bool SequenceDecoder::ChangesStoredSize(const NalUnitSpan& unit) const {
@@ -60,13 +67,18 @@ int SequenceDecoder::AdmitSequence(const NalUnitSpan& unit) {
 }
 
 int SequenceDecoder::Decode(const NalUnitSpan& unit, const decoder::FrameModeBuffers* frameMode) {
+    // Playback leaves the decoder in a state of its own, which random access does not go on from.
+    if (!frameMode && (unit.IsSliceData() || unit.Type() == NalType::Sps)) startedWith_.clear();
     if (unit.Type() == NalType::Sps)
         if (int error = AdmitSequence(unit)) return error;
     if (unit.IsSliceData() && refusal_ != kSuccessful) return refusal_;
     return NotePicture(decoder::H264DecodeNAL(unit.bytes, info_, handle_.get(), frameMode));
 }
 
-int SequenceDecoder::Flush() { return NotePicture(decoder::H264DecodeFlush(info_, handle_.get())); }
+int SequenceDecoder::Flush() {
+    startedWith_.clear();
+    return NotePicture(decoder::H264DecodeFlush(info_, handle_.get()));
+}
 
 int SequenceDecoder::CollectWorkerFailure() {
     if (decoder::H264DecodeCheckTasks(*handle_)) return kSuccessful;

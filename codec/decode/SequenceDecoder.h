@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "Decoder/H264VidDecode.h"
 #include "codec/scale/PlanarPicture.h"
@@ -26,6 +27,10 @@ public:
     // Starts afresh on a sequence parameter set. After a failure no decoder exists.
     int Start(const NalUnitSpan& unit, bool withWorkers);
 
+    // Whether the decoder was started with a sequence parameter set of the same bytes as `unit`, and has decoded
+    // nothing since but in frame mode.
+    bool WasStartedWith(const NalUnitSpan& unit) const;
+
     // Whether `unit` is a sequence parameter set of the format's size that needs a start of its own: fields round the
     // height up to two macroblocks, frames to one.
     bool ChangesStoredSize(const NalUnitSpan& unit) const;
@@ -44,7 +49,6 @@ public:
     std::optional<Planes> TakePicture() { return std::exchange(picture_, std::nullopt); }
 
     // Of the sequence that was started last; before that, of the format.
-    bool IsInterlaced() const { return interlaced_; }
     PictureSize StoredSize() const { return storedSize_; }
     // The visible part of planes of the stored size.
     Planes VisiblePlanes(const uint8_t* stored) const;
@@ -57,8 +61,8 @@ private:
     PictureSize codedSize_;
     PictureSize storedSize_;
     int croppedAtTop_ = 0;
-    bool interlaced_ = false;
     bool withWorkers_ = false;
+    std::vector<uint8_t> startedWith_;  // The header byte and payload of the unit that started the decoder.
 
     int sequenceId_ = 0;
     int refusal_ = 0;  // why the set that took the place of the current one was refused

@@ -49,6 +49,37 @@ TEST_F(Scrubbing, GopsInAnyOrderAndCachedPicturesEqualStraightPlayback) {
     }
 }
 
+// A host that steps back through its pictures has the references of a B picture at hand, and decodes it long after
+// them, when the decoder has gone on to other pictures and to later groups of pictures, each with its sequence
+// parameter set. Direct prediction needs the motion that the later reference had.
+TEST_F(Scrubbing, BPicturesComeOutRightLongAfterTheirReferences) {
+    const host::Format format = Format(kBPictureFormat);
+    const std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 27);
+    const std::vector<Bytes> expected = Play(format, Raw(format), samples);
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, Raw(format), samples[0].bytes);
+
+    std::vector<Bytes> states(samples.size(), decoder.NewState());
+    std::vector<size_t> anchors;
+    for (size_t index = 0; index < samples.size(); ++index) {
+        if (IsB(samples[index])) continue;
+        const ByteSpan reference = anchors.empty() ? ByteSpan() : states[anchors.back()];
+        EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, reference, {}, states[index]),
+                         expected[DisplayIndex(samples, index)]));
+        anchors.push_back(index);
+    }
+    ASSERT_GE(anchors.size(), size_t{12});
+
+    // The latest B pictures first, then back to the earliest.
+    Bytes current = decoder.NewState();
+    for (size_t later = anchors.size() - 1; later > 0; --later)
+        for (size_t index = anchors[later] + 1; index < samples.size() && IsB(samples[index]); ++index) {
+            SCOPED_TRACE(testing::Message() << "sample " << index);
+            EXPECT_TRUE(
+                Same(decoder.Decode(samples[index].bytes, states[anchors[later - 1]], states[anchors[later]], current),
+                     expected[DisplayIndex(samples, index)]));
+        }
+}
+
 TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
     constexpr int kFrames = 11;
     const host::Format format = Format(kCifFormat);
@@ -62,7 +93,8 @@ TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
     const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
     ASSERT_EQ(expected.size(), size_t{kFrames});
 
-    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    const Ref<ICodec> codec = plugin.CreateCodec();
+    host::FrameDecoder decoder(host, codec, format, CodedRaw(format), samples[0].bytes);
     std::vector<Bytes> states(kFrames, decoder.NewState());
     const auto decode = [&](int anchor) {  // I, P, P, ... without the B picture that follows each P
         const Bytes& sample = samples[std::max(2 * anchor - 1, 0)].bytes;
@@ -71,8 +103,15 @@ TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
     };
     for (const int anchor : {0, 1, 2, 3, 4, 2, 5, 1, 4}) EXPECT_TRUE(decode(anchor)) << anchor;
     EXPECT_FALSE(Same(ByteSpan(states[1]).first(6112), ByteSpan(states[2]).first(6112)));
+    Bytes current = decoder.NewState();
+    for (const int later : {2, 4, 1, 5, 3}) {  // the B picture between anchors later - 1 and later
+        EXPECT_TRUE(Same(decoder.Decode(samples[2 * later].bytes, states[later - 1], states[later], current),
+                         expected[2 * later - 1]))
+            << later;
+    }
 
-    // After a new start, the old snapshots are another decoder's, and a scribbled one is nobody's.
+    // After a flush, the old snapshots are another decoder's, and a scribbled one is nobody's.
+    EXPECT_EQ(codec->FlushBuffers(nullptr), 0u);
     EXPECT_TRUE(decode(0));
     std::fill_n(states[0].begin(), 6112, 0xA5);
     EXPECT_TRUE(decode(1));
