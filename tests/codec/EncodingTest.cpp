@@ -57,7 +57,11 @@ TEST_F(Encoding, SmallOutputBuffersLoseNothing) {
     int refusals = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
         encoder.SetOutputCapacity(capacities[frame % std::size(capacities)]);
-        const Failure failure = FailureOf([&] { AppendSamples(encoder.Encode(clip(frame)), samples); });
+        const Failure failure = FailureOf([&] {
+            const host::EncodedData encoded = encoder.Encode(clip(frame));
+            EXPECT_EQ(encoded.bytes.size() % 4, 0u) << "the host stores samples in whole words";
+            AppendSamples(encoded, samples);
+        });
         EXPECT_TRUE(failure == Failure() || failure == kTooSmall) << frame;
         refusals += failure == kTooSmall;
     }
