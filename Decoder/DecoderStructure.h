@@ -10,7 +10,6 @@
 #include "Decoder/H264VidDecode.h"
 #include "Decoder/PictureContext.h"
 #include "Decoder/dpb/DecodedPictureBuffer.h"
-#include "Decoder/dpb/MotionHistory.h"
 #include "Decoder/dpb/PicOrderCount.h"
 #include "Decoder/native/OutputStack.h"
 #include "Decoder/syntax/ParameterSets.h"
@@ -38,6 +37,7 @@ struct StreamState {
     bool one_slice_pictures = true;
     OutputPacing pacing;
     CallerReferencePolicy caller_references;
+    uint32_t finished_reference = kNoFrame;  // The decode_index of the last picture, if it ended as a reference frame.
     OutputStack output_stack;
     NATIVE_PICTURE_BLOCK* sealed_block = nullptr;  // To be handed out by the call in progress.
 };
@@ -58,7 +58,6 @@ struct H264_DECODER_STRUCTURE : StreamState {
 
     ParameterSets parameter_sets;
     DecodedPictureBuffer dpb;
-    MotionHistory motion_history;  // Filled in frame mode only.
     Buffer<DeblockRecord> deblock_records;
     std::optional<DECODER_PICTURE_CONTEXT> current_picture;
     DecoderThreads threads;  // Last, so that the workers end before what they use is released.

@@ -62,12 +62,29 @@ bool H264DecodeCheckTasks(H264_DECODER_STRUCTURE& decoder);
 // Makes the next slice begin a new frame, even if its header matches the picture in progress.
 void H264DecodeMarkFrameStart(H264_DECODER_STRUCTURE& decoder);
 
-// The marks, numbers and order counts of the picture buffer, for a caller of frame mode that decodes out of order.
-// Both end the picture in progress. Restoring changes nothing more, and returns false, unless `state` is what this very
-// decoder saved since it was created or restarted.
+// For a caller of frame mode that decodes out of order, and keeps with each picture a saved state: the marks, numbers
+// and order counts of the picture buffer, and the motion of a reference frame, which a B picture takes its direct
+// prediction from when that frame is its co-located picture. When the caller steps back, the frame store has
+// meanwhile taken the motion of pictures decoded later.
 inline constexpr size_t kDecoderStateBytes = 1024;
-void H264DecodeSaveState(H264_DECODER_STRUCTURE& decoder, std::span<uint8_t, kDecoderStateBytes> state);
-bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> state);
+// The motion that a saved state keeps of a frame of `mbCount` macroblocks.
+constexpr size_t SavedMotionBytes(size_t mbCount) { return 84 * mbCount; }
+
+// What a caller kept of a picture. A state shorter than kDecoderStateBytes is passed over.
+struct SavedPictureState {
+    std::span<const uint8_t> state;
+    std::span<const uint8_t> motion;
+};
+
+// Ends the picture in progress. When the last picture finished is a reference frame and `motion` can hold it, its
+// motion is saved too.
+void H264DecodeSaveState(H264_DECODER_STRUCTURE& decoder, std::span<uint8_t, kDecoderStateBytes> state,
+                         std::span<uint8_t> motion);
+// Ends the picture in progress and restores the bookkeeping of `state`, and the motion of each reference frame that it
+// names from whichever of `motionOf` saved it. Changes nothing more, and returns false, unless `state` is what this
+// very decoder saved since it was created or restarted; motion that it did not save is passed over.
+bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> state,
+                            std::span<const SavedPictureState> motionOf);
 
 enum DecoderParam : int32_t {
     kParamVui = 16,           // Get only: the 32 words of VuiParameters.

@@ -143,9 +143,8 @@ void CompletePicture(H264_DECODER_STRUCTURE& decoder) {
 void FinishCurrentPicture(H264_DECODER_STRUCTURE& decoder) {
     if (!decoder.current_picture) return;
     CompleteAndMark(decoder);
-    const DECODER_PICTURE_CONTEXT& picture = *decoder.current_picture;
-    if (picture.frame_mode && picture.key.is_reference)
-        decoder.motion_history.Keep(decoder.allocator, *picture.frame_store);
+    const DECODER_FRAME_STORE* frame = decoder.current_picture->frame_store;
+    decoder.finished_reference = frame && frame->IsReferenced() ? frame->decode_index : kNoFrame;
     ReleasePictureInUse(decoder);
 }
 

@@ -1,5 +1,7 @@
-// The picture buffer's bookkeeping as plain words, for the caller to keep beside a picture. The caller's memory may
-// hold anything, so the words name no address, and no value of theirs can lead outside the decoder's arrays.
+// The picture buffer's bookkeeping as plain words, and the motion of a reference frame as plain records, for the caller
+// to keep beside a picture. The caller's memory may hold anything, so the words name no address, and no value of
+// theirs can lead outside the decoder's arrays: any vector, reference and flag that a saved record holds is one that a
+// damaged stream could have given too.
 
 #include <algorithm>
 #include <array>
@@ -9,6 +11,7 @@
 #include "Decoder/DecoderStructure.h"
 #include "Decoder/H264VidDecode.h"
 #include "Decoder/Picture.h"
+#include "Decoder/macroblock/Macroblock.h"
 
 namespace decoder {
 namespace {
@@ -25,11 +28,22 @@ struct SavedFrame {
 
 struct SavedState {
     uint64_t instance_id;
-    uint32_t checksum;  // Of the whole record, with this word 0.
+    uint32_t checksum;   // Of the whole record, with this word 0.
+    uint32_t motion_of;  // The decode_index of the frame whose motion is saved beside, or kNoFrame.
+    uint32_t motion_coded_as_fields;
     PictureNumberHistory history;
     std::array<SavedFrame, kMaxFrameStores> frames;  // Unmarked beyond the stores that existed.
 };
 static_assert(sizeof(SavedState) <= kDecoderStateBytes && std::has_unique_object_representations_v<SavedState>);
+
+// A macroblock as the direct prediction of a later B picture reads it (Colocated.h): each quadrant in the list that it
+// predicted from, list 0 if it used that.
+struct SavedMotion {
+    uint32_t flags;  // Bit 0 field_flag; bit 1 + quadrant: the quadrant uses reference index 0 of its list.
+    std::array<int32_t, 4> ref_pic_id;
+    std::array<MotionVector, 16> mv;
+};
+static_assert(sizeof(SavedMotion) == SavedMotionBytes(1) && std::has_unique_object_representations_v<SavedMotion>);
 
 // FNV-1a.
 uint32_t ChecksumOf(SavedState state) {
@@ -53,29 +67,97 @@ bool IsInRange(const SavedFrame& frame) {
     return frame.decode_index < kDecodeIndexLimit && (frame.short_term_marks | frame.long_term_marks) <= kBothFields;
 }
 
+SavedMotion SaveMotion(const DECODER_MB_MOTION_STRUCTURE& record) {
+    std::array<int, 4> lists{};
+    SavedMotion saved{record.field_flag != 0 ? 1U : 0U, {}, {}};
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        const int list = lists[quadrant] = record.ref_pic_id[0][quadrant] == NoRefPicId ? 1 : 0;
+        saved.ref_pic_id[quadrant] = record.ref_pic_id[list][quadrant];
+        saved.flags |= (record.ref0_mask >> (4 * list + quadrant) & 1) << (1 + quadrant);
+    }
+    for (int block = 0; block < 16; ++block)
+        saved.mv[block] = record.mv[lists[QuadrantAt(block % 4, block / 4)]][block];
+    return saved;
+}
+
+// Reads as the record that was saved: list 1 of a quadrant is unused unless it is intra, and then zero in both.
+DECODER_MB_MOTION_STRUCTURE RestoreMotion(const SavedMotion& saved) {
+    DECODER_MB_MOTION_STRUCTURE record = kIntraMotion;
+    record.field_flag = saved.flags & 1;
+    record.ref0_mask = saved.flags >> 1 & 0xF;
+    std::ranges::copy(saved.ref_pic_id, record.ref_pic_id[0]);
+    std::ranges::copy(saved.mv, record.mv[0]);
+    return record;
+}
+
+// The words are any that the caller handed in.
+bool IsOwn(const H264_DECODER_STRUCTURE& decoder, const SavedState& saved) {
+    return saved.instance_id == decoder.instance_id && saved.checksum == ChecksumOf(saved);
+}
+
+SavedState Read(std::span<const uint8_t, kDecoderStateBytes> state) {
+    SavedState saved;
+    std::memcpy(&saved, state.data(), sizeof saved);
+    return saved;
+}
+
+// Gives `store` the motion of the frame that it now stands for, when one of `sources` saved it and the store holds
+// another's.
+void RecallMotion(const H264_DECODER_STRUCTURE& decoder, std::span<const SavedPictureState> sources,
+                  DECODER_FRAME_STORE& store) {
+    if (store.motion_of == store.decode_index) return;
+    for (const SavedPictureState& source : sources) {
+        if (source.state.size() < kDecoderStateBytes || source.motion.size() < SavedMotionBytes(store.motion.size()))
+            continue;
+        // The instance fixes the size of the frames.
+        const SavedState saved = Read(source.state.first<kDecoderStateBytes>());
+        if (!IsOwn(decoder, saved) || saved.motion_of != store.decode_index) continue;
+        for (size_t mb = 0; mb < store.motion.size(); ++mb) {
+            SavedMotion record;
+            std::memcpy(&record, source.motion.data() + SavedMotionBytes(mb), sizeof record);
+            store.motion[mb] = RestoreMotion(record);
+        }
+        store.coded_as_fields = saved.motion_coded_as_fields != 0;
+        store.motion_of = store.decode_index;
+        return;
+    }
+}
+
 }  // namespace
 
-void H264DecodeSaveState(H264_DECODER_STRUCTURE& decoder, std::span<uint8_t, kDecoderStateBytes> state) {
+void H264DecodeSaveState(H264_DECODER_STRUCTURE& decoder, std::span<uint8_t, kDecoderStateBytes> state,
+                         std::span<uint8_t> motion) {
     FinishCurrentPicture(decoder);
-    SavedState saved{decoder.instance_id, 0, decoder.history, {}};
+    SavedState saved{decoder.instance_id, 0, kNoFrame, 0, decoder.history, {}};
     std::transform(decoder.dpb.stores().begin(), decoder.dpb.stores().end(), saved.frames.begin(), Save);
+
+    const auto& stores = decoder.dpb.stores();
+    const auto frame = std::ranges::find(stores, decoder.finished_reference, &DECODER_FRAME_STORE::decode_index);
+    if (frame != stores.end() && frame->motion_of == frame->decode_index && frame->motion &&
+        motion.size() >= SavedMotionBytes(frame->motion.size())) {
+        saved.motion_of = frame->decode_index;
+        saved.motion_coded_as_fields = frame->coded_as_fields ? 1 : 0;
+        for (size_t mb = 0; mb < frame->motion.size(); ++mb) {
+            const SavedMotion record = SaveMotion(frame->motion[mb]);
+            std::memcpy(motion.data() + SavedMotionBytes(mb), &record, sizeof record);
+        }
+    }
+
     saved.checksum = ChecksumOf(saved);
     std::fill(state.begin(), state.end(), 0);
     std::memcpy(state.data(), &saved, sizeof saved);
 }
 
-bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> state) {
+bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> state,
+                            std::span<const SavedPictureState> motionOf) {
     FinishCurrentPicture(decoder);
-    SavedState saved;
-    std::memcpy(&saved, state.data(), sizeof saved);
-    if (saved.instance_id != decoder.instance_id || saved.checksum != ChecksumOf(saved) ||
-        !std::all_of(saved.frames.begin(), saved.frames.end(), IsInRange))
-        return false;
+    const SavedState saved = Read(state);
+    if (!IsOwn(decoder, saved) || !std::all_of(saved.frames.begin(), saved.frames.end(), IsInRange)) return false;
 
     decoder.history = saved.history;
     for (DECODER_FRAME_STORE& store : decoder.dpb.stores()) {
         Restore(saved.frames[store.index], store);
-        if (store.IsReferenced()) decoder.motion_history.Recall(store);
+        if (store.IsReferenced()) RecallMotion(decoder, motionOf, store);
     }
     return true;
 }

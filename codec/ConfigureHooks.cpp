@@ -64,7 +64,7 @@ conversion::CTransmogrifier* NewTransmogrifier(const UncompressedFormatParams_t&
 plugin::CapabilityInfo_t CCMZorvH264LGXCodecQ9::GetCapabilitiesInternal() const { return CodecCapabilities(); }
 
 uint32_t CCMZorvH264LGXCodecQ9::GetCompressedFrameSizeInternal(const CompInfo_t& row) const {
-    return static_cast<uint32_t>(PictureStateSize(PictureBytes(row, StoredSizeOf(row))));
+    return static_cast<uint32_t>(PictureStateSize(PictureBytes(row, StoredSizeOf(row)), StoredSizeOf(row)));
 }
 
 CMResult CCMZorvH264LGXCodecQ9::SetFormatAttributesInternal(const CompInfo_t& row, uint32_t& maxFrameSize) const {

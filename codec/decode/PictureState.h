@@ -3,6 +3,7 @@
 //   0      the decoder's snapshot; the rest is zero
 //   6112   the picture's header
 //   6128   Y, Cb and Cr, in whole macroblocks
+//          the motion of a reference frame, which direct prediction of a later B picture reads
 #pragma once
 
 #include <cstddef>
@@ -28,11 +29,24 @@ struct PictureState {
     decoder::CALLER_FRAME_BUFFER* Frame() const {
         return memory ? reinterpret_cast<decoder::CALLER_FRAME_BUFFER*>(memory + kReservedBytes) : nullptr;
     }
+
+    // These need a buffer of at least the size that `PictureStateSize` gives for planes of the `stored` size.
+    std::span<uint8_t> Motion(PictureSize stored) const;
+    decoder::SavedPictureState Saved(PictureSize stored) const { return {Snapshot(), Motion(stored)}; }
 };
 
-// `pictureBytes` are those of the three planes.
-constexpr size_t PictureStateSize(size_t pictureBytes) {
-    return PictureState::kReservedBytes + sizeof(decoder::CALLER_FRAME_BUFFER) + pictureBytes;
+inline size_t MotionBytesOf(PictureSize stored) {
+    return decoder::SavedMotionBytes(size_t(stored.width / 16) * size_t(stored.lines / 16));
+}
+
+// `pictureBytes` are those of the three planes, of the `stored` size in 4:2:0.
+inline size_t PictureStateSize(size_t pictureBytes, PictureSize stored) {
+    return PictureState::kReservedBytes + sizeof(decoder::CALLER_FRAME_BUFFER) + pictureBytes + MotionBytesOf(stored);
+}
+inline size_t PictureStateSize(PictureSize stored) { return PictureStateSize(stored.PictureBytes(), stored); }
+
+inline std::span<uint8_t> PictureState::Motion(PictureSize stored) const {
+    return {memory + PictureStateSize(stored) - MotionBytesOf(stored), MotionBytesOf(stored)};
 }
 
 // The planes that a format's pictures have when they are coded as frames.

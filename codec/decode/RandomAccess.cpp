@@ -1,6 +1,8 @@
 #include "codec/decode/RandomAccess.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 #include "common/ErrorCodes.h"
 #include "interfaces/ICodec.h"
@@ -27,8 +29,7 @@ PictureState LatestReference(const FrameRequest& request, SamplePictureKind kind
 
 PresetGeometry GeometryOf(const SequenceParameterSetInfo& sps) {
     const PictureSize stored{sps.geometry.LumaWidth(), sps.geometry.LumaHeight()};
-    return {uint32_t(CroppedWidth(sps)), uint32_t(CroppedHeight(sps)),
-            uint32_t(PictureStateSize(stored.PictureBytes()))};
+    return {uint32_t(CroppedWidth(sps)), uint32_t(CroppedHeight(sps)), uint32_t(PictureStateSize(stored))};
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ int RandomAccess::DecodeFrame(const FrameRequest& request, Planes& picture) {
 }
 
 int RandomAccess::CheckStateSizes(const FrameRequest& request) const {
-    const size_t needed = PictureStateSize(decoder_.StoredSize().PictureBytes());
+    const size_t needed = PictureStateSize(decoder_.StoredSize());
     for (const PictureState& state : {request.firstReference, request.secondReference, request.current})
         if (state && state.size < needed) return kErrorInvalidInputBufferSize;
     return kSuccessful;
@@ -81,14 +82,20 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
     const bool predicted = kind != SamplePictureKind::None && kind != SamplePictureKind::I;
     if (predicted && !spsSeen_) return kErrorSpsUnitNotFound;
 
-    // The snapshot brings back the bookkeeping, and with it the motion of the co-located picture, that the
-    // references had when they were decoded. Other pictures may have been decoded since, as when a host steps back
-    // through its pictures. A snapshot that this decoder did not write is refused, and the decoder goes on from its
-    // own state.
+    // The snapshot brings back the bookkeeping that the references had when they were decoded, and their states the
+    // motion of the co-located picture. Other pictures may have been decoded since, as when a host steps back through
+    // its pictures. A snapshot that this decoder did not write is refused. A P picture then predicts from its
+    // reference all the same, but a B picture would be wrong.
     if (predicted && decoder_.Exists()) {
         if (int error = CheckStateSizes(request)) return error;
-        if (const PictureState reference = LatestReference(request, kind))
-            decoder::H264DecodeRestoreState(decoder_.Core(), reference.Snapshot());
+        if (const PictureState reference = LatestReference(request, kind)) {
+            const PictureSize stored = decoder_.StoredSize();
+            std::array<decoder::SavedPictureState, 2> motionOf{};
+            for (size_t i = 0; const PictureState& state : {request.firstReference, request.secondReference})
+                if (state) motionOf[i++] = state.Saved(stored);
+            const bool restored = decoder::H264DecodeRestoreState(decoder_.Core(), reference.Snapshot(), motionOf);
+            if (!restored && kind != SamplePictureKind::P) return kErrorPictureNotFound;
+        }
     }
     if (decoder_.Exists()) decoder::H264DecodeMarkFrameStart(decoder_.Core());
 
@@ -103,7 +110,8 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
 
     if (decoder_.HasPicture()) {
         std::ranges::fill(request.current.Reserved(), 0);
-        decoder::H264DecodeSaveState(decoder_.Core(), request.current.Snapshot());
+        decoder::H264DecodeSaveState(decoder_.Core(), request.current.Snapshot(),
+                                     request.current.Motion(decoder_.StoredSize()));
     }
     return kSuccessful;
 }
@@ -113,8 +121,11 @@ int RandomAccess::DecodeUnit(const NalUnitSpan& unit, const FrameRequest& reques
     if (IsIgnored(unit.Type())) return kSuccessful;
     if (unit.Type() == NalType::Sps) {
         spsSeen_ = true;
-        // The same set again goes on with the same decoder, whose snapshots of the pictures before it stay valid.
-        return decoder_.WasStartedWith(unit) ? kSuccessful : decoder_.Start(unit, false);
+        // A set that the decoder can go on with goes to it, as in playback, so that the snapshots of the pictures
+        // before it stay valid, and so that it keeps the sets of other ids.
+        if (decoder_.Exists() && !decoder_.HasPlayedBack() && decoder_.KeepsStoredSize(unit))
+            return decoder_.Decode(unit, &buffers);
+        return decoder_.Start(unit, false);
     }
     if (!spsSeen_) return kErrorSpsUnitNotFound;
     if (!decoder_.Exists()) return kErrorNoInitialization;

@@ -1,6 +1,6 @@
 #include "codec/decode/SequenceDecoder.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "codec/decode/PictureState.h"
 #include "common/ErrorCodes.h"
@@ -35,8 +35,7 @@ int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
     handle_.reset(core);
     if (error != kSuccessful) return error;
 
-    const ByteSpan unitBytes = unit.bytes.subspan(unit.startCodeSize);
-    startedWith_.assign(unitBytes.begin(), unitBytes.end());
+    playedBack_ = false;
     storedSize_ = {sps.geometry.LumaWidth(), sps.geometry.LumaHeight()};
     croppedAtTop_ = sps.crop.top;
     sequenceId_ = sps.seq_parameter_set_id;
@@ -44,14 +43,22 @@ int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
     return decoder::H264DecodeSetParam(decoder::kParamDecodeFlags, &decoder::kAllDecodeFlags, core);
 }
 
-bool SequenceDecoder::WasStartedWith(const NalUnitSpan& unit) const {
-    return Exists() && std::ranges::equal(unit.bytes.subspan(unit.startCodeSize), startedWith_);
+std::optional<int> SequenceDecoder::StoredLinesOf(const NalUnitSpan& unit) const {
+    SequenceParameterSetInfo sps;
+    if (unit.Type() != NalType::Sps || ParseSequenceParameterSet(unit, sps) != kSuccessful ||
+        CheckFit(sps) != kSuccessful)
+        return std::nullopt;
+    return sps.geometry.LumaHeight();
 }
 
 bool SequenceDecoder::ChangesStoredSize(const NalUnitSpan& unit) const {
-    SequenceParameterSetInfo sps;
-    return unit.Type() == NalType::Sps && ParseSequenceParameterSet(unit, sps) == kSuccessful &&
-           CheckFit(sps) == kSuccessful && sps.geometry.LumaHeight() != storedSize_.lines;
+    const std::optional<int> lines = StoredLinesOf(unit);
+    return lines && *lines != storedSize_.lines;
+}
+
+bool SequenceDecoder::KeepsStoredSize(const NalUnitSpan& unit) const {
+    const std::optional<int> lines = StoredLinesOf(unit);
+    return lines && *lines == storedSize_.lines;
 }
 
 int SequenceDecoder::AdmitSequence(const NalUnitSpan& unit) {
@@ -68,7 +75,7 @@ int SequenceDecoder::AdmitSequence(const NalUnitSpan& unit) {
 
 int SequenceDecoder::Decode(const NalUnitSpan& unit, const decoder::FrameModeBuffers* frameMode) {
     // Playback leaves the decoder in a state of its own, which random access does not go on from.
-    if (!frameMode && (unit.IsSliceData() || unit.Type() == NalType::Sps)) startedWith_.clear();
+    if (!frameMode && (unit.IsSliceData() || unit.Type() == NalType::Sps)) playedBack_ = true;
     if (unit.Type() == NalType::Sps)
         if (int error = AdmitSequence(unit)) return error;
     if (unit.IsSliceData() && refusal_ != kSuccessful) return refusal_;
@@ -76,7 +83,7 @@ int SequenceDecoder::Decode(const NalUnitSpan& unit, const decoder::FrameModeBuf
 }
 
 int SequenceDecoder::Flush() {
-    startedWith_.clear();
+    playedBack_ = true;
     return NotePicture(decoder::H264DecodeFlush(info_, handle_.get()));
 }
 

@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "Decoder/H264VidDecode.h"
 #include "codec/scale/PlanarPicture.h"
@@ -27,13 +26,14 @@ public:
     // Starts afresh on a sequence parameter set. After a failure no decoder exists.
     int Start(const NalUnitSpan& unit, bool withWorkers);
 
-    // Whether the decoder was started with a sequence parameter set of the same bytes as `unit`, and has decoded
-    // nothing since but in frame mode.
-    bool WasStartedWith(const NalUnitSpan& unit) const;
+    // Whether the decoder has decoded a stream, or been flushed, since it was started.
+    bool HasPlayedBack() const { return playedBack_; }
 
     // Whether `unit` is a sequence parameter set of the format's size that needs a start of its own: fields round the
     // height up to two macroblocks, frames to one.
     bool ChangesStoredSize(const NalUnitSpan& unit) const;
+    // Whether `unit` is a sequence parameter set of the format's size whose pictures the decoder stores as it does.
+    bool KeepsStoredSize(const NalUnitSpan& unit) const;
 
     // May finish a picture, also when it fails.
     int Decode(const NalUnitSpan& unit, const decoder::FrameModeBuffers* frameMode = nullptr);
@@ -55,6 +55,8 @@ public:
 
 private:
     int CheckFit(const SequenceParameterSetInfo& sps) const;
+    // Of a sequence parameter set that fits the format.
+    std::optional<int> StoredLinesOf(const NalUnitSpan& unit) const;
     int AdmitSequence(const NalUnitSpan& unit);
     int NotePicture(int result);
 
@@ -62,7 +64,7 @@ private:
     PictureSize storedSize_;
     int croppedAtTop_ = 0;
     bool withWorkers_ = false;
-    std::vector<uint8_t> startedWith_;  // The header byte and payload of the unit that started the decoder.
+    bool playedBack_ = false;
 
     int sequenceId_ = 0;
     int refusal_ = 0;  // why the set that took the place of the current one was refused

@@ -1,8 +1,10 @@
 #include <algorithm>
 
+#include "common/ErrorCodes.h"
 #include "interfaces/Attributes.h"
 #include "tests/H264VidEncode/support/TestEncoder.h"
 #include "tests/codec/ModuleFixture.h"
+#include "tests/support/StreamDecoder.h"
 
 namespace {
 
@@ -51,10 +53,11 @@ TEST_F(Scrubbing, GopsInAnyOrderAndCachedPicturesEqualStraightPlayback) {
 
 // A host that steps back through its pictures has the references of a B picture at hand, and decodes it long after
 // them, when the decoder has gone on to other pictures and to later groups of pictures, each with its sequence
-// parameter set. Direct prediction needs the motion that the later reference had.
+// parameter set. Direct prediction needs the motion that the later reference had, and the decoder's own frame stores
+// hold no more than 16 frames.
 TEST_F(Scrubbing, BPicturesComeOutRightLongAfterTheirReferences) {
     const host::Format format = Format(kBPictureFormat);
-    const std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 27);
+    const std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 61);
     const std::vector<Bytes> expected = Play(format, Raw(format), samples);
     host::FrameDecoder decoder(host, plugin.CreateCodec(), format, Raw(format), samples[0].bytes);
 
@@ -67,7 +70,7 @@ TEST_F(Scrubbing, BPicturesComeOutRightLongAfterTheirReferences) {
                          expected[DisplayIndex(samples, index)]));
         anchors.push_back(index);
     }
-    ASSERT_GE(anchors.size(), size_t{12});
+    ASSERT_GE(anchors.size(), size_t{20});
 
     // The latest B pictures first, then back to the earliest.
     Bytes current = decoder.NewState();
@@ -110,11 +113,77 @@ TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
             << later;
     }
 
-    // After a flush, the old snapshots are another decoder's, and a scribbled one is nobody's.
+    // After a flush, the old snapshots are another decoder's, and a scribbled one is nobody's. A P picture predicts
+    // from its reference all the same; a B picture would come out wrong, and is refused.
     EXPECT_EQ(codec->FlushBuffers(nullptr), 0u);
     EXPECT_TRUE(decode(0));
     std::fill_n(states[0].begin(), 6112, 0xA5);
     EXPECT_TRUE(decode(1));
+    EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[4].bytes, states[1], states[2], current); }).second,
+              kErrorPictureNotFound);
+}
+
+// The sequence parameter set under another id, which no picture refers to.
+Bytes WithOtherId(std::span<const uint8_t> sps) {
+    std::vector<bool> bits;  // of the RBSP, from seq_parameter_set_id on
+    for (size_t i = 4 + 3, zeros = 0; i < sps.size(); ++i) {
+        if (zeros < 2 || sps[i] != 3)
+            for (int bit = 7; bit >= 0; --bit) bits.push_back((sps[i] >> bit & 1) != 0);
+        zeros = sps[i] == 0 ? zeros + 1 : 0;
+    }
+    EXPECT_TRUE(bits[0]) << "seq_parameter_set_id 0";
+    bits[0] = false;
+    bits.insert(bits.begin() + 1, {true, false});  // ue(v) 1
+    while (!bits.back()) bits.pop_back();
+    bits.resize((bits.size() + 7) / 8 * 8);
+    Bytes unit(sps.begin(), sps.begin() + 4 + 3);
+    for (size_t i = 0, zeros = 0; i < bits.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t bit = i; bit < i + 8; ++bit) byte = static_cast<uint8_t>(byte << 1 | (bits[bit] ? 1 : 0));
+        if (zeros >= 2 && byte <= 3) {
+            unit.push_back(3);
+            zeros = 0;
+        }
+        zeros = byte == 0 ? zeros + 1 : 0;
+        unit.push_back(byte);
+    }
+    return unit;
+}
+
+// Each sequence parameter set comes with a second one of another id, and the second group of pictures with another
+// level_idc, as a stream may have at an IDR picture. The decoder takes them in, as in playback, and goes on.
+TEST_F(Scrubbing, OtherSequenceParameterSetsOfTheSameSizeKeepEarlierPicturesAtHand) {
+    const host::Format format = Format(kBPictureFormat);
+    std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 15);
+    ASSERT_EQ(samples[12].description.type, SamplePictureType::I);
+    for (size_t index : {0, 12}) {
+        Bytes rebuilt;
+        for (const std::span<const uint8_t> unit : SplitNalUnits(samples[index].bytes)) {
+            Bytes copy(unit.begin(), unit.end());
+            if ((copy[3] & 0x1F) == 7) {
+                if (index == 12) ++copy[3 + 3];  // level_idc
+                rebuilt.insert(rebuilt.end(), copy.begin(), copy.end());
+                copy = WithOtherId(copy);
+            }
+            rebuilt.insert(rebuilt.end(), copy.begin(), copy.end());
+        }
+        samples[index].bytes = rebuilt;
+    }
+    const std::vector<Bytes> expected = Play(format, Raw(format), samples);
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, Raw(format), samples[0].bytes);
+
+    std::vector<Bytes> states(samples.size(), decoder.NewState());
+    for (size_t index = 0, last = 0; index < samples.size(); ++index) {
+        if (IsB(samples[index])) continue;
+        SCOPED_TRACE(testing::Message() << "sample " << index);
+        const ByteSpan reference = index == 0 ? ByteSpan() : states[last];
+        EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, reference, {}, states[index]),
+                         expected[DisplayIndex(samples, index)]));
+        last = index;
+    }
+    ASSERT_TRUE(IsB(samples[2]) && !IsB(samples[1]));
+    Bytes current = decoder.NewState();
+    EXPECT_TRUE(Same(decoder.Decode(samples[2].bytes, states[0], states[1], current), expected[1]));
 }
 
 // At 240 lines, fields need a macroblock row more than frames do.

@@ -101,9 +101,10 @@ TEST_F(Module, PublishesFortyTwoFormatsWithTheirBufferSizes) {
 
     CDF& fullHd = *formats[13].object;
     EXPECT_EQ(static_cast<host::DataFormat&>(fullHd).AttributeCount(), 49u + 1);  // the host adds DFA_Compressed
-    EXPECT_EQ(GetOr(fullHd, DFA_PictureStateSize), 1920u * 1088 * 3 / 2 + 6128);
+    // A picture, its header, and the motion of its 84-byte macroblocks.
+    EXPECT_EQ(GetOr(fullHd, DFA_PictureStateSize), 1920u * 1088 * 3 / 2 + 6128 + 120 * 68 * 84);
     EXPECT_EQ(GetOr(fullHd, DFA_MaxFrameSize), 1920u * 1080 * 3 / 2);
-    EXPECT_EQ(GetOr(*formats[23].object, DFA_PictureStateSize), 320u * 192 * 3 / 2 + 6128);
+    EXPECT_EQ(GetOr(*formats[23].object, DFA_PictureStateSize), 320u * 192 * 3 / 2 + 6128 + 20 * 12 * 84);
     EXPECT_EQ(int(90000 / formats[0].frameRate), 3002);
     EXPECT_EQ(int(90000 / formats[5].frameRate), 1501);
 }

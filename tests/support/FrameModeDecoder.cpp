@@ -10,10 +10,19 @@ int FrameModeDecoder::Restart(NalUnitBytes sps) {
     H264_DECODER_STRUCTURE* decoder = handle_.release();
     const int result = H264DecodeRestart(sps, options_, info_, decoder);
     handle_.reset(decoder);
-    if (decoder)
+    if (decoder) {
         bufferSize_ =
             sizeof(CALLER_FRAME_BUFFER) + info_.width * info_.height + 2 * info_.chroma_width * info_.chroma_height;
+        motionSize_ = SavedMotionBytes(static_cast<size_t>(info_.width / 16) * static_cast<size_t>(info_.height / 16));
+    }
     return result;
+}
+
+bool FrameModeDecoder::Restore(const KeptPicture& picture, const KeptPicture* other) const {
+    if (!handle_) return false;
+    std::vector<SavedPictureState> motionOf{{picture.state, picture.motion}};
+    if (other) motionOf.push_back({other->state, other->motion});
+    return H264DecodeRestoreState(*handle_, picture.state, motionOf);
 }
 
 KeptPicture FrameModeDecoder::Decode(std::span<const uint8_t> sample, const KeptPicture* past,
@@ -32,7 +41,8 @@ KeptPicture FrameModeDecoder::Decode(std::span<const uint8_t> sample, const Kept
         if (result != kSuccessful) picture.output.errors.push_back(result);
         if (info_.picture_available) picture.output.frames.push_back(CopyFrame(info_));
     }
-    if (handle_) H264DecodeSaveState(*handle_, picture.state);
+    picture.motion.resize(motionSize_);
+    if (handle_) H264DecodeSaveState(*handle_, picture.state, picture.motion);
     return picture;
 }
 

@@ -15,6 +15,7 @@ namespace support {
 struct KeptPicture {
     std::vector<uint8_t> buffer;
     std::array<uint8_t, decoder::kDecoderStateBytes> state{};
+    std::vector<uint8_t> motion;
     DecodedStream output;
 
     const decoder::CALLER_FRAME_BUFFER* Frame() const {
@@ -30,7 +31,8 @@ public:
     KeptPicture Decode(std::span<const uint8_t> sample, const KeptPicture* past = nullptr,
                        const KeptPicture* future = nullptr);
 
-    bool Restore(const KeptPicture& picture) { return handle_ && H264DecodeRestoreState(*handle_, picture.state); }
+    // The motion of the reference frames comes from `picture` and `other`.
+    bool Restore(const KeptPicture& picture, const KeptPicture* other = nullptr) const;
 
 private:
     int Restart(decoder::NalUnitBytes sps);
@@ -39,6 +41,7 @@ private:
     decoder::H264_OUTPUT_PICTURE_INFO info_;
     decoder::DecoderHandle handle_;
     size_t bufferSize_ = sizeof(decoder::CALLER_FRAME_BUFFER);
+    size_t motionSize_ = 0;
 };
 
 }  // namespace support
