@@ -3,19 +3,31 @@
 #include <utility>
 
 #include "codec/H264LGXCodec.h"
+#include "codec/encode/EncoderContext.h"
 #include "interfaces/Attributes.h"
 #include "plugin/CodeTables.h"
 
 namespace codec {
 namespace {
 
-// The host stores samples in whole words.
-constexpr size_t kSampleAlignment = 4;
+constexpr size_t kSampleAlignment = H264LGXEncoderContext::kSampleAlignment;
 
 CMResult PublishSize(BufferDescriptor& output, uint32_t size) {
     for (const auto& [attribute, value] :
          {std::pair{BDA_FirstSize, size}, {BDA_SecondSize, size}, {BDA_FirstOffset, 0}, {BDA_SecondOffset, 0}})
         if (CMResult result = Set(output, attribute, value)) return result;
+    return kCmOk;
+}
+
+// The memory that describes the samples, or why there is none.
+CMResult SampleDescription(BufferDescriptor& output, std::span<uint8_t>& description) {
+    void* memory = nullptr;
+    uint32_t size = 0;
+    if (CMResult result = Get(output, BDA_SampleDescMemory, memory)) return result;
+    if (CMResult result = Get(output, BDA_SampleDescSize, size)) return result;
+    if (size < kMinSampleDescSize) return kCmSampleDescTooSmall;
+    if (!memory) return kCmNoSampleDescMemory;
+    description = {static_cast<uint8_t*>(memory), size};
     return kCmOk;
 }
 
@@ -49,27 +61,25 @@ CMResult CCMZorvH264LGXCodecQ9::FlushBuffersInternal(BufferDescriptor& output) {
 
 CMResult CCMZorvH264LGXCodecQ9::EncodeInto(const uint8_t* picture, std::span<uint8_t> memory,
                                            BufferDescriptor& output) {
+    // Without a description the host could not take the samples, so they wait for a call that has one.
+    std::span<uint8_t> description;
+    const CMResult describable = SampleDescription(output, description);
     // The encoder zeroes what it does not fill, so in whole words the padding is already there.
     size_t produced = 0;
-    if (int error = implementation_->EncodeFrame(
-            picture, memory.first(memory.size() / kSampleAlignment * kSampleAlignment), produced))
+    if (int error = implementation_->EncodeFrame(picture, memory, describable == kCmOk, produced))
         return Fail(plugin::TranslateError(error), "H264LGXEncoder: Encode Stream failed\n");
     const size_t padded = (produced + kSampleAlignment - 1) / kSampleAlignment * kSampleAlignment;
 
     if (CMResult result = PublishSize(output, static_cast<uint32_t>(padded))) return result;
-    return produced == 0 ? kCmOk : DescribeSamples(output);
+    if (describable != kCmOk) return implementation_->HasWaitingOutput() ? describable : kCmOk;
+    return produced == 0 ? kCmOk : DescribeSamples(output, description);
 }
 
-CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(BufferDescriptor& output) {
-    void* memory = nullptr;
-    uint32_t size = 0;
-    if (CMResult result = Get(output, BDA_SampleDescMemory, memory)) return result;
-    if (CMResult result = Get(output, BDA_SampleDescSize, size)) return result;
-    if (size < kMinSampleDescSize) return kCmSampleDescTooSmall;
-    if (!memory) return kCmNoSampleDescMemory;
-    std::memset(memory, 0, size);
-
+CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(BufferDescriptor& output, std::span<uint8_t> description) {
+    std::ranges::fill(description, 0);
     const std::span<const FrameInfo_t> pictures = implementation_->GetFrameInfo();
+    void* memory = description.data();
+    const auto size = static_cast<uint32_t>(description.size());
     if (CMResult result = sampleDescription_->AttachMemory(memory, size)) return result;
     for (const FrameInfo_t& picture : pictures) {
         if (CMResult result = AddNewSample(picture)) {

@@ -40,7 +40,7 @@ private:
     CMResult EncodeFrameInternal(BufferDescriptor& picture, BufferDescriptor& output) override;
     CMResult FlushBuffersInternal(BufferDescriptor& output) override;
     CMResult EncodeInto(const uint8_t* picture, std::span<uint8_t> memory, BufferDescriptor& output);
-    CMResult DescribeSamples(BufferDescriptor& output);
+    CMResult DescribeSamples(BufferDescriptor& output, std::span<uint8_t> description);
     CMResult AddNewSample(const FrameInfo_t& picture);
 
     CMResult DecodeFrameInternal(const plugin::FrameBuffers& buffers, BufferDescriptor& picture,

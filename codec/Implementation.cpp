@@ -25,9 +25,10 @@ public:
     }
 
     void SetEncoderFrameParams(const FrameParams& params) override { encoder_.SetFrameParams(params); }
-    int EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, size_t& produced) override {
-        return encoder_.EncodeFrame(picture, output, produced);
+    int EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, bool deliver, size_t& produced) override {
+        return encoder_.EncodeFrame(picture, output, deliver, produced);
     }
+    bool HasWaitingOutput() const override { return encoder_.HasWaitingOutput(); }
     std::span<const FrameInfo_t> GetFrameInfo() const override { return encoder_.GetFrameInfo(); }
     void SetEncoderOption(uint32_t option) override { encoder_.SetOption(option); }
     uint32_t GetEncoderOption() const override { return encoder_.GetOption(); }

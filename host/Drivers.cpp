@@ -28,7 +28,8 @@ Encoder::Encoder(Host& host, Ref<ICodec> codec, const Format& format, const RawF
       outputBuffer_(host.NewBuffer()),
       maxFrameBytes_(GetOr(*format.object, DFA_MaxFrameSize)),
       output_(maxFrameBytes_),
-      descriptions_(kDescriptionWords) {
+      descriptions_(kDescriptionWords),
+      descriptionBytes_(kDescriptionWords * sizeof(uint32_t)) {
     Check(*codec_, codec_->SetInputOutputDataFormats(raw.object.get(), format.object.get()), "setting up the encoder");
 }
 
@@ -37,10 +38,16 @@ void Encoder::SetOutputCapacity(size_t bytes) {
     capacityChosen_ = true;
 }
 
+void Encoder::SetDescriptionCapacity(size_t bytes, bool withMemory) {
+    descriptions_.resize((bytes + sizeof(uint32_t) - 1) / sizeof(uint32_t));
+    descriptionBytes_ = bytes;
+    descriptionMemory_ = withMemory;
+}
+
 BufferDescriptor& Encoder::PrepareOutput() {
     Describe(*outputBuffer_, output_.data(), output_.size());
-    Set(*outputBuffer_, BDA_SampleDescMemory, descriptions_.data());
-    Set(*outputBuffer_, BDA_SampleDescSize, static_cast<uint32_t>(descriptions_.size() * sizeof(uint32_t)));
+    Set(*outputBuffer_, BDA_SampleDescMemory, descriptionMemory_ ? descriptions_.data() : nullptr);
+    Set(*outputBuffer_, BDA_SampleDescSize, static_cast<uint32_t>(descriptionBytes_));
     Set(*outputBuffer_, BDA_SampleCount, 0);
     return *outputBuffer_;
 }

@@ -33,6 +33,8 @@ public:
 
     // By default the output buffer holds the format's largest picture, and for a flush as many as that can bring.
     void SetOutputCapacity(size_t bytes);
+    // By default the descriptions of the samples have room for any call.
+    void SetDescriptionCapacity(size_t bytes, bool withMemory = true);
 
 private:
     BufferDescriptor& PrepareOutput();
@@ -45,6 +47,8 @@ private:
     bool capacityChosen_ = false;
     Bytes output_;
     std::vector<uint32_t> descriptions_;
+    size_t descriptionBytes_;
+    bool descriptionMemory_ = true;
 };
 
 // Playback: a stream goes in, frames come out in display order.

@@ -58,6 +58,7 @@ public:
     }
 
     std::span<const FrameInfo_t> FrameInfo() const { return frameInfo_.Records(); }
+    bool HasPictures() const { return store_.HasPictures(); }
 
 private:
     int Process(int pictures) {
@@ -88,22 +89,37 @@ int H264LGXEncoderContext::Open(const UncompressedFormatParams_t& host, const Co
     auto stream = std::make_unique<Stream>(row);
     if (int error = stream->Open(host, WithFullHeightRaster(row))) return Record(error);
     stream_ = std::move(stream);
+    host_ = host;
+    row_ = row;
     return kSuccessful;
 }
 
-void H264LGXEncoderContext::Close() { stream_.reset(); }
+void H264LGXEncoderContext::Close() {
+    stream_.reset();
+    ended_ = false;
+}
 
-int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, size_t& produced) {
+int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, bool deliver,
+                                       size_t& produced) {
     produced = 0;
     const bool atEnd = picture == nullptr;
     if (!output.data() || (atEnd && output.empty())) return Record(kErrorInvalidParameter);
+    output = output.first(output.size() / kSampleAlignment * kSampleAlignment);
     std::fill(output.begin(), output.end(), 0);
+    // Pictures after the end of a stream would continue it without an IDR picture.
+    if (ended_ && !atEnd)
+        if (int error = Open(host_, row_)) return error;
     if (!stream_) return atEnd ? kSuccessful : Record(kErrorNoInitialization);
 
     if (int error = atEnd ? stream_->EndStream() : stream_->Encode(picture, frameParams_, tentFilter_))
         return Record(error);
-    return Record(stream_->Deliver(output, atEnd, produced));
+    if (int error = stream_->Deliver(deliver ? output : output.first(0), atEnd && deliver, produced))
+        return Record(error);
+    ended_ = atEnd && !stream_->HasPictures();
+    return kSuccessful;
 }
+
+bool H264LGXEncoderContext::HasWaitingOutput() const { return stream_ && stream_->HasPictures(); }
 
 std::span<const FrameInfo_t> H264LGXEncoderContext::GetFrameInfo() const {
     return stream_ ? stream_->FrameInfo() : std::span<const FrameInfo_t>();

@@ -15,6 +15,9 @@ namespace codec {
 
 class H264LGXEncoderContext : public CodecSide {
 public:
+    // The host stores samples in whole words.
+    static constexpr size_t kSampleAlignment = 4;
+
     H264LGXEncoderContext();
     ~H264LGXEncoderContext();
 
@@ -32,11 +35,13 @@ public:
         lastError_ = kSuccessful;
     }
 
-    // Takes `picture`, or ends the stream when that is null, and writes the pictures that are ready; the rest of
-    // `output` is zeroed. kErrorInsufficientCompressedBuffer loses nothing: the picture was taken, and what did not fit
-    // comes with the next call. After any other failure, ending the stream still delivers the pictures that were
-    // finished before it.
-    int EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, size_t& produced);
+    // Takes `picture`, or ends the stream when that is null, and writes the pictures that are ready into the whole
+    // words of `output`; the rest of them is zeroed. Without `deliver` they wait for the next call instead.
+    // kErrorInsufficientCompressedBuffer loses nothing: the picture was taken, and what did not fit comes with the
+    // next call. After any other failure, ending the stream still delivers the pictures that were finished before it.
+    // A picture after a stream that was ended and delivered whole begins a new stream, as an open does.
+    int EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, bool deliver, size_t& produced);
+    bool HasWaitingOutput() const;
 
     // Describes the output of the last call.
     std::span<const FrameInfo_t> GetFrameInfo() const;
@@ -44,6 +49,9 @@ public:
 private:
     class Stream;
     std::unique_ptr<Stream> stream_;
+    UncompressedFormatParams_t host_{};
+    CompInfo_t row_{};
+    bool ended_ = false;  // The stream was ended, and everything in it delivered.
 };
 
 }  // namespace codec

@@ -67,14 +67,55 @@ TEST_F(Encoding, SmallOutputBuffersLoseNothing) {
     }
     EXPECT_GT(refusals, 0);
 
-    encoder.SetOutputCapacity(63);
-    EXPECT_EQ(FailureOf([&] { encoder.Flush(); }), kTooSmall);
+    // A flush into less than a word has no room for what waits, and needs none when nothing does.
+    for (const size_t capacity : {63, 3}) {
+        encoder.SetOutputCapacity(capacity);
+        EXPECT_EQ(FailureOf([&] { encoder.Flush(); }), kTooSmall) << capacity;
+    }
     encoder.SetOutputCapacity(1 << 20);
     AppendSamples(encoder.Flush(), samples);
+    encoder.SetOutputCapacity(3);
     EXPECT_TRUE(encoder.Flush().bytes.empty());
     EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(expected));
     for (const Sample& sample : samples)
         EXPECT_EQ(sample.description.hasParameterSets, sample.description.type == SamplePictureType::I);
+}
+
+// The host cannot take samples that it has no room to describe, so they come with the next call.
+TEST_F(Encoding, SamplesWithoutRoomForTheirDescriptionsWait) {
+    constexpr int kFrames = 6;
+    const host::Format format = Format(kProxyFormat);
+    const FrameSource clip = MovingClip(format.coded);
+    const std::vector<Sample> expected = Encode(format, CodedRaw(format), clip, kFrames);
+    for (const auto& [bytes, withMemory, refusal] :
+         {std::tuple{kMinSampleDescSize - 1, true, 260u}, {kMinSampleDescSize, false, 264u}}) {
+        host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
+        std::vector<Sample> samples;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            if (frame == 2) encoder.SetDescriptionCapacity(bytes, withMemory);
+            const Failure failure = FailureOf([&] { AppendSamples(encoder.Encode(clip(frame)), samples); });
+            EXPECT_EQ(failure.first, frame == 2 ? refusal : 0u) << frame;
+            encoder.SetDescriptionCapacity(4096);
+        }
+        AppendSamples(encoder.Flush(), samples);
+        EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(expected)) << refusal;
+    }
+}
+
+// A host that exports twice with one configuration gets two streams, each of which decodes alone.
+TEST_F(Encoding, AStreamAfterAFlushBeginsAfresh) {
+    for (const uint32_t id : {kBPictureFormat, kProxyFormat}) {
+        const host::Format format = Format(id);
+        const FrameSource clip = MovingClip(format.coded);
+        const Bytes expected = Concatenate(Encode(format, CodedRaw(format), clip, 4));
+        host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<Sample> samples;
+            for (int frame = 0; frame < 4; ++frame) AppendSamples(encoder.Encode(clip(frame)), samples);
+            AppendSamples(encoder.Flush(), samples);
+            EXPECT_TRUE(Concatenate(samples) == expected) << id << " pass " << pass;
+        }
+    }
 }
 
 TEST_F(Encoding, AReconfiguredInstanceBehavesLikeANewOne) {
