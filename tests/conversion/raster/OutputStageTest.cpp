@@ -122,6 +122,30 @@ TEST(OutputStage, RefusesWhatItCannotWrite) {
     EXPECT_EQ(result({k720, Progressive}, 0), kSuccessful);
 }
 
+// A picture of two lines has one chroma row, which its second field shares with the first: nothing below it counts.
+TEST(OutputStage, ATwoLinePictureReadsOnlyItsOwnChromaRow) {
+    constexpr int kWidth = 1440;
+    for (const bool rgb : {true, false}) {
+        const HostFormat host{Standard::Hd1080Interlaced, Order::InterleavedField1Top, rgb ? kRgb8 : kYuv8,
+                              Geometry::Coded};
+        const FormatterFactory factory;
+        COutputFormatterStage stage(&factory);
+        ASSERT_EQ(stage.SetupOutputFormatter(host.Params(), k1080i), kSuccessful);
+        const auto decode = [&](uint8_t below) {
+            const std::vector<uint8_t> luma(2 * kWidth, 100);
+            std::vector<uint8_t> cb(kWidth, below), cr(kWidth, below);
+            std::fill_n(cb.begin(), kWidth / 2, 90);
+            std::fill_n(cr.begin(), kWidth / 2, 170);
+            std::vector<uint8_t> raster(2 * kWidth * 4);
+            EXPECT_EQ(stage.FormatOutputFrame({luma.data(), cb.data(), cr.data(), 2},
+                                              {raster.data(), static_cast<uint32_t>(raster.size() / 2), 0}, false),
+                      kSuccessful);
+            return raster;
+        };
+        EXPECT_TRUE(decode(0) == decode(255)) << (rgb ? "RGB" : "YCbCr");
+    }
+}
+
 TEST(PassThroughTransmogrifier, RefusesRastersThatTheCodecWouldOverrun) {
     using CodecOperation_t::Decode, CodecOperation_t::Encode;
     using enum Standard;
