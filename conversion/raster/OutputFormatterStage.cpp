@@ -137,9 +137,9 @@ int COutputFormatterStage::FormatFullSize(const PlanarPicture& picture, const Ra
     for (int field : {0, 1}) {
         Pass pass = interleaved(field);
         if (StoresFieldsApart(structureCode_)) {
-            // Here it is the field stored first whose chroma is sited as a second field's.
+            // Each field keeps the chroma siting of its own parity, wherever it is stored.
             const int region = StoresEvenLinesFirst(structureCode_) ? field : 1 - field;
-            pass = {.pictureField = field, .region = region, .secondField = region == 0};
+            pass = {.pictureField = field, .region = region, .secondField = field == 1};
         }
         if (int error = formatField(pass)) return error;
     }

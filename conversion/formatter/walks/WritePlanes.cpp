@@ -99,9 +99,7 @@ private:
             .progressive = ProgressiveChroma(),
             .closedTop = record.firstStrip || !path_.readsStripFlags,
             .closedBottom = record.lastStrip || !path_.readsStripFlags,
-            // With the even lines stored first, `secondField` is set for the planes' first field instead, whose
-            // pointers lie at row 0, and is clear for the field that starts at row 1.
-            .mayStartAtRow1 = record.secondField != StoresEvenLinesFirst(info_.pictureStructure),
+            .mayStartAtRow1 = record.secondField,
         };
         if (divisor_ == 1) return field.RowsOf(line);
         const ReducedChroma& reduced = kTenBits              ? kReducedFromWords

@@ -278,12 +278,12 @@ TEST(FormatterLines, FieldsStoredEvenLinesFirstTakeTheirLastChromaRows) {
     const PlaneSet planes(picture, Planes::Words);
     for (const int field : {0, 1}) {
         const LineFormatRecord record{
-            .secondField = field == 0, .firstStrip = true, .lastStrip = true, .lowBits = raster.LowBits(field)};
+            .secondField = field == 1, .firstStrip = true, .lastStrip = true, .lowBits = raster.LowBits(field)};
         ASSERT_EQ(planes.Write(*formatter, field, field, raster.Line(field), 7, record), kFormatOk);
     }
     const Picture written = raster.Get();
     for (int x = 0; x < 8; ++x) {
-        EXPECT_EQ(written.cb.At(x, 12), (picture.cb.At(x, 4) + picture.cb.At(x, 6)) / 2) << x;
+        EXPECT_EQ(written.cb.At(x, 12), picture.cb.At(x, 6)) << x;
         EXPECT_EQ(written.cb.At(x, 13), picture.cb.At(x, 5)) << x;
     }
 }
@@ -306,7 +306,7 @@ TEST(FormatterLines, AnOddFieldWithSwappedSitingStaysInsideThePlanes) {
     info.pictureStructure = Structure::Field1ThenField2;
     const Picture picture = Pattern(family, 16, 10, 5);
     Raster raster(family, info);
-    const LineFormatRecord record{.firstStrip = true, .lastStrip = true};
+    const LineFormatRecord record{.secondField = true, .firstStrip = true, .lastStrip = true};
     ASSERT_EQ(PlaneSet(picture, Planes::Bytes).Write(*family.Output(info), 1, 1, raster.Line(1), 5, record), kFormatOk);
     EXPECT_EQ(raster.Get().cb.At(0, 9), picture.cb.At(0, 3));
 }
