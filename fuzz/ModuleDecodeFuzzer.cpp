@@ -176,10 +176,15 @@ private:
         return host_.NewBuffer(state.data(), choice >= 3 && state.size() >= StateBytes() ? 0 : state.size());
     }
 
-    // Aims at the snapshot or at the picture's header; any samples are as good as any others.
+    // Aims at the snapshot, at the picture's header or at the motion that ends the buffer; any samples are as good as
+    // any others.
     void Scribble(std::span<uint8_t> state) {
         constexpr size_t kPlaces[] = {0, 256, 512, 768, 6112};
-        const size_t first = std::min(choices_.From(kPlaces) + choices_.Byte(), state.size());
+        const size_t which = choices_.Below(std::size(kPlaces) + 1);
+        const size_t origin = which < std::size(kPlaces)
+                                  ? kPlaces[which]
+                                  : state.size() - std::min<size_t>(choices_.Number(3) + 1, state.size());
+        const size_t first = std::min(origin + choices_.Byte(), state.size());
         const size_t count = std::min<size_t>(choices_.Byte() + 1, state.size() - first);
         std::ranges::fill(state.subspan(first, count), choices_.Byte());
     }

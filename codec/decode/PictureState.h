@@ -39,7 +39,7 @@ inline size_t MotionBytesOf(PictureSize stored) {
     return decoder::SavedMotionBytes(size_t(stored.width / 16) * size_t(stored.lines / 16));
 }
 
-// `pictureBytes` are those of the three planes, of the `stored` size in 4:2:0.
+// `pictureBytes` are those of the three planes of the `stored` size; the motion of its macroblocks follows them.
 inline size_t PictureStateSize(size_t pictureBytes, PictureSize stored) {
     return PictureState::kReservedBytes + sizeof(decoder::CALLER_FRAME_BUFFER) + pictureBytes + MotionBytesOf(stored);
 }
