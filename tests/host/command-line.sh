@@ -52,3 +52,11 @@ host decode --format 3492 cut.264 out.yuv
 printf '\0\0\1\x67\xff\xff' | cat clip.264 - >damaged.264
 refuses "H264LGXCODEC ERROR" decode --format 3492 damaged.264 out.yuv
 [[ $(frames_in out.yuv) == 8 ]] || fail "frames lost before a broken unit"
+
+# write-clip says what is wrong with its arguments.
+for arguments in "" "720 576 x clip2.yuv" "-2 2 1 clip2.yuv" "99999999999 2 1 clip2.yuv" "721 576 1 clip2.yuv" \
+    "720 576 1 ./absent/clip2.yuv"; do
+    status=0
+    "$bin/write-clip" $arguments 2>error || status=$?
+    ((status == 2)) && [[ $(wc -l <error) == 1 ]] || fail "write-clip $arguments: status $status, said: $(cat error)"
+done
