@@ -1,7 +1,7 @@
 // The picture buffer's bookkeeping as plain words, and the motion of a reference frame as plain records, for the caller
 // to keep beside a picture. The caller's memory may hold anything, so the words name no address, and no value of
-// theirs can lead outside the decoder's arrays: any vector, reference and flag that a saved record holds is one that a
-// damaged stream could have given too.
+// theirs can lead outside the decoder's arrays: any vector and reference that a saved record holds is one that a
+// damaged stream could have given too, and its field flag counts only in frames of macroblock pairs.
 
 #include <algorithm>
 #include <array>
@@ -80,10 +80,12 @@ SavedMotion SaveMotion(const DECODER_MB_MOTION_STRUCTURE& record) {
     return saved;
 }
 
-// Reads as the record that was saved: list 1 of a quadrant is unused unless it is intra, and then zero in both.
-DECODER_MB_MOTION_STRUCTURE RestoreMotion(const SavedMotion& saved) {
+// Reads as the record that was saved: list 1 of a quadrant is unused unless it is intra, and then zero in both. A
+// frame of an odd number of macroblock rows has no pairs, and a field macroblock in its last row would have its pair
+// looked for beyond the frame.
+DECODER_MB_MOTION_STRUCTURE RestoreMotion(const SavedMotion& saved, bool inPairs) {
     DECODER_MB_MOTION_STRUCTURE record = kIntraMotion;
-    record.field_flag = saved.flags & 1;
+    record.field_flag = inPairs ? saved.flags & 1 : 0;
     record.ref0_mask = saved.flags >> 1 & 0xF;
     std::ranges::copy(saved.ref_pic_id, record.ref_pic_id[0]);
     std::ranges::copy(saved.mv, record.mv[0]);
@@ -112,10 +114,11 @@ void RecallMotion(const H264_DECODER_STRUCTURE& decoder, std::span<const SavedPi
         // The instance fixes the size of the frames.
         const SavedState saved = Read(source.state.first<kDecoderStateBytes>());
         if (!IsOwn(decoder, saved) || saved.motion_of != store.decode_index) continue;
+        const bool inPairs = decoder.geometry().FrameHeightInMbs % 2 == 0;
         for (size_t mb = 0; mb < store.motion.size(); ++mb) {
             SavedMotion record;
             std::memcpy(&record, source.motion.data() + SavedMotionBytes(mb), sizeof record);
-            store.motion[mb] = RestoreMotion(record);
+            store.motion[mb] = RestoreMotion(record, inPairs);
         }
         store.coded_as_fields = saved.motion_coded_as_fields != 0;
         store.motion_of = store.decode_index;

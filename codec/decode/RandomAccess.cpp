@@ -123,7 +123,7 @@ int RandomAccess::DecodeUnit(const NalUnitSpan& unit, const FrameRequest& reques
         spsSeen_ = true;
         // A set that the decoder can go on with goes to it, as in playback, so that the snapshots of the pictures
         // before it stay valid, and so that it keeps the sets of other ids.
-        if (decoder_.Exists() && !decoder_.HasPlayedBack() && decoder_.KeepsStoredSize(unit))
+        if (decoder_.Exists() && !decoder_.HasPlayedBack() && decoder_.KeepsStoredPictures(unit))
             return decoder_.Decode(unit, &buffers);
         return decoder_.Start(unit, false);
     }

@@ -43,22 +43,22 @@ int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
     return decoder::H264DecodeSetParam(decoder::kParamDecodeFlags, &decoder::kAllDecodeFlags, core);
 }
 
-std::optional<int> SequenceDecoder::StoredLinesOf(const NalUnitSpan& unit) const {
+std::optional<SequenceParameterSetInfo> SequenceDecoder::FittingSequence(const NalUnitSpan& unit) const {
     SequenceParameterSetInfo sps;
     if (unit.Type() != NalType::Sps || ParseSequenceParameterSet(unit, sps) != kSuccessful ||
         CheckFit(sps) != kSuccessful)
         return std::nullopt;
-    return sps.geometry.LumaHeight();
+    return sps;
 }
 
 bool SequenceDecoder::ChangesStoredSize(const NalUnitSpan& unit) const {
-    const std::optional<int> lines = StoredLinesOf(unit);
-    return lines && *lines != storedSize_.lines;
+    const std::optional<SequenceParameterSetInfo> sps = FittingSequence(unit);
+    return sps && sps->geometry.LumaHeight() != storedSize_.lines;
 }
 
-bool SequenceDecoder::KeepsStoredSize(const NalUnitSpan& unit) const {
-    const std::optional<int> lines = StoredLinesOf(unit);
-    return lines && *lines == storedSize_.lines;
+bool SequenceDecoder::KeepsStoredPictures(const NalUnitSpan& unit) const {
+    const std::optional<SequenceParameterSetInfo> sps = FittingSequence(unit);
+    return sps && sps->geometry.LumaHeight() == storedSize_.lines && sps->crop.top == croppedAtTop_;
 }
 
 int SequenceDecoder::AdmitSequence(const NalUnitSpan& unit) {

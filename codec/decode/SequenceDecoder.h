@@ -32,8 +32,9 @@ public:
     // Whether `unit` is a sequence parameter set of the format's size that needs a start of its own: fields round the
     // height up to two macroblocks, frames to one.
     bool ChangesStoredSize(const NalUnitSpan& unit) const;
-    // Whether `unit` is a sequence parameter set of the format's size whose pictures the decoder stores as it does.
-    bool KeepsStoredSize(const NalUnitSpan& unit) const;
+    // Whether `unit` is a sequence parameter set of the format's size whose pictures the decoder stores and crops as
+    // it does.
+    bool KeepsStoredPictures(const NalUnitSpan& unit) const;
 
     // May finish a picture, also when it fails.
     int Decode(const NalUnitSpan& unit, const decoder::FrameModeBuffers* frameMode = nullptr);
@@ -55,8 +56,8 @@ public:
 
 private:
     int CheckFit(const SequenceParameterSetInfo& sps) const;
-    // Of a sequence parameter set that fits the format.
-    std::optional<int> StoredLinesOf(const NalUnitSpan& unit) const;
+    // A sequence parameter set that fits the format.
+    std::optional<SequenceParameterSetInfo> FittingSequence(const NalUnitSpan& unit) const;
     int AdmitSequence(const NalUnitSpan& unit);
     int NotePicture(int result);
 

@@ -113,8 +113,8 @@ int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t
 
     if (int error = atEnd ? stream_->EndStream() : stream_->Encode(picture, frameParams_, tentFilter_))
         return Record(error);
-    if (int error = stream_->Deliver(deliver ? output : output.first(0), atEnd && deliver, produced))
-        return Record(error);
+    if (deliver)
+        if (int error = stream_->Deliver(output, atEnd, produced)) return Record(error);
     ended_ = atEnd && !stream_->HasPictures();
     return kSuccessful;
 }

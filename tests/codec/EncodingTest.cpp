@@ -91,10 +91,13 @@ TEST_F(Encoding, SamplesWithoutRoomForTheirDescriptionsWait) {
          {std::tuple{kMinSampleDescSize - 1, true, 260u}, {kMinSampleDescSize, false, 264u}}) {
         host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
         std::vector<Sample> samples;
-        for (int frame = 0; frame < kFrames; ++frame) {
-            if (frame == 2) encoder.SetDescriptionCapacity(bytes, withMemory);
-            const Failure failure = FailureOf([&] { AppendSamples(encoder.Encode(clip(frame)), samples); });
-            EXPECT_EQ(failure.first, frame == 2 ? refusal : 0u) << frame;
+        // Two calls in a row, and then two flushes.
+        for (int frame = 0; frame < kFrames + 2; ++frame) {
+            const bool refused = frame == 2 || frame == 3 || frame >= kFrames;
+            if (refused) encoder.SetDescriptionCapacity(bytes, withMemory);
+            const Failure failure = FailureOf(
+                [&] { AppendSamples(frame < kFrames ? encoder.Encode(clip(frame)) : encoder.Flush(), samples); });
+            EXPECT_EQ(failure.first, refused ? refusal : 0u) << frame;
             encoder.SetDescriptionCapacity(4096);
         }
         AppendSamples(encoder.Flush(), samples);

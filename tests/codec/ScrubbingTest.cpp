@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <bit>
+#include <functional>
 
 #include "common/ErrorCodes.h"
 #include "interfaces/Attributes.h"
@@ -9,9 +11,12 @@
 namespace {
 
 using namespace support;
-using Scrubbing = ModuleFixture;
-
-bool IsB(const Sample& sample) { return sample.description.type == SamplePictureType::B; }
+// The streams here have no B pictures that are references, and no other pictures that are not.
+bool IsB(const Sample& sample) {
+    for (const std::span<const uint8_t> unit : SplitNalUnits(sample.bytes))
+        if (const int type = unit[3] & 0x1F; type == 1 || type == 5) return (unit[3] & 0x60) == 0;
+    return false;
+}
 
 bool Same(ByteSpan a, ByteSpan b) { return std::ranges::equal(a, b); }
 
@@ -21,6 +26,41 @@ size_t DisplayIndex(const std::vector<Sample>& samples, size_t index) {
     while (index + 1 < samples.size() && IsB(samples[index + 1])) ++index;
     return index;
 }
+
+class Scrubbing : public ModuleFixture {
+protected:
+    // A host that steps back through its pictures has the references of a B picture at hand, and decodes it long
+    // after them, when the decoder has gone on to other pictures and to later groups of pictures, each with its
+    // sequence parameter set. Direct prediction needs the motion that the later reference had, and the decoder's own
+    // frame stores hold no more than 16 frames.
+    void ExpectBPicturesRightLongAfterTheirReferences(const host::Format& format, const host::RawFormat& raw,
+                                                      const std::vector<Sample>& samples) {
+        const std::vector<Bytes> expected = Play(format, raw, samples);
+        ASSERT_EQ(expected.size(), samples.size());
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, raw, samples[0].bytes);
+
+        std::vector<Bytes> states(samples.size(), decoder.NewState());
+        std::vector<size_t> anchors;
+        for (size_t index = 0; index < samples.size(); ++index) {
+            if (IsB(samples[index])) continue;
+            const ByteSpan reference = anchors.empty() ? ByteSpan() : states[anchors.back()];
+            EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, reference, {}, states[index]),
+                             expected[DisplayIndex(samples, index)]));
+            anchors.push_back(index);
+        }
+        ASSERT_GE(anchors.size(), size_t{20});
+
+        // The latest B pictures first, then back to the earliest.
+        Bytes current = decoder.NewState();
+        for (size_t later = anchors.size() - 1; later > 0; --later)
+            for (size_t index = anchors[later] + 1; index < samples.size() && IsB(samples[index]); ++index) {
+                SCOPED_TRACE(testing::Message() << "sample " << index);
+                EXPECT_TRUE(Same(
+                    decoder.Decode(samples[index].bytes, states[anchors[later - 1]], states[anchors[later]], current),
+                    expected[DisplayIndex(samples, index)]));
+            }
+    }
+};
 
 TEST_F(Scrubbing, GopsInAnyOrderAndCachedPicturesEqualStraightPlayback) {
     for (const uint32_t id : {kCifFormat, kBPictureFormat}) {
@@ -51,36 +91,29 @@ TEST_F(Scrubbing, GopsInAnyOrderAndCachedPicturesEqualStraightPlayback) {
     }
 }
 
-// A host that steps back through its pictures has the references of a B picture at hand, and decodes it long after
-// them, when the decoder has gone on to other pictures and to later groups of pictures, each with its sequence
-// parameter set. Direct prediction needs the motion that the later reference had, and the decoder's own frame stores
-// hold no more than 16 frames.
 TEST_F(Scrubbing, BPicturesComeOutRightLongAfterTheirReferences) {
     const host::Format format = Format(kBPictureFormat);
-    const std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 61);
-    const std::vector<Bytes> expected = Play(format, Raw(format), samples);
-    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, Raw(format), samples[0].bytes);
+    ExpectBPicturesRightLongAfterTheirReferences(format, Raw(format),
+                                                 Encode(format, CodedRaw(format), MovingClip(format.coded), 61));
+}
 
-    std::vector<Bytes> states(samples.size(), decoder.NewState());
-    std::vector<size_t> anchors;
-    for (size_t index = 0; index < samples.size(); ++index) {
-        if (IsB(samples[index])) continue;
-        const ByteSpan reference = anchors.empty() ? ByteSpan() : states[anchors.back()];
-        EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, reference, {}, states[index]),
-                         expected[DisplayIndex(samples, index)]));
-        anchors.push_back(index);
+// Interlaced streams, in field pairs and in MBAFF frames, keep the motion of their field macroblocks too.
+TEST_F(Scrubbing, InterlacedBPicturesComeOutRightLongAfterTheirReferences) {
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    for (const bool mbaff : {false, true}) {
+        SCOPED_TRACE(mbaff ? "MBAFF" : "field pairs");
+        TestEncoder encoder(352, 288);
+        encoder.SetFieldCoding(mbaff ? encoder::FieldCodingMode::Frames : encoder::FieldCodingMode::Fields);
+        encoder.SetMbaff(mbaff);
+        encoder.SetBFrameCount(2);
+        encoder.SetRefFrameCount(1);
+        encoder.SetKeyFramePeriod(15);
+        encoder.SetIdrFramePeriod(15);
+        ASSERT_EQ(encoder.EncodeClip(61, [&](int frame) { return clip.Planar420(frame); }), 0);
+        ExpectBPicturesRightLongAfterTheirReferences(format, CodedRaw(format),
+                                                     SplitIntoSamples(encoder.Stream(), mbaff ? 1 : 2));
     }
-    ASSERT_GE(anchors.size(), size_t{20});
-
-    // The latest B pictures first, then back to the earliest.
-    Bytes current = decoder.NewState();
-    for (size_t later = anchors.size() - 1; later > 0; --later)
-        for (size_t index = anchors[later] + 1; index < samples.size() && IsB(samples[index]); ++index) {
-            SCOPED_TRACE(testing::Message() << "sample " << index);
-            EXPECT_TRUE(
-                Same(decoder.Decode(samples[index].bytes, states[anchors[later - 1]], states[anchors[later]], current),
-                     expected[DisplayIndex(samples, index)]));
-        }
 }
 
 TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
@@ -123,31 +156,110 @@ TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
               kErrorPictureNotFound);
 }
 
+// The bits of the RBSP of a unit that begins with a three-byte start code, after its header byte; and back.
+struct RbspBits {
+    explicit RbspBits(std::span<const uint8_t> unit) : head(unit.begin(), unit.begin() + 4) {
+        for (size_t i = 4, zeros = 0; i < unit.size(); ++i) {
+            if (zeros < 2 || unit[i] != 3)
+                for (int bit = 7; bit >= 0; --bit) bits.push_back((unit[i] >> bit & 1) != 0);
+            zeros = unit[i] == 0 ? zeros + 1 : 0;
+        }
+    }
+
+    uint32_t Read(int count) {
+        uint32_t value = 0;
+        for (int i = 0; i < count; ++i) value = value << 1 | (bits.at(at++) ? 1 : 0);
+        return value;
+    }
+    uint32_t ReadUe() {
+        int zeros = 0;
+        while (!bits.at(at)) ++zeros, ++at;
+        ++at;
+        return (1U << zeros) - 1 + Read(zeros);
+    }
+    static void PutUe(std::vector<bool>& out, uint32_t value) {
+        const int length = std::bit_width(value + 1);
+        out.insert(out.end(), length - 1, false);
+        for (int bit = length - 1; bit >= 0; --bit) out.push_back(((value + 1) >> bit & 1) != 0);
+    }
+
+    // `rbsp` ends with its stop bit.
+    Bytes Unit(std::vector<bool> rbsp) const {
+        rbsp.resize((rbsp.size() + 7) / 8 * 8);
+        Bytes unit = head;
+        for (size_t i = 0, zeros = 0; i < rbsp.size(); i += 8) {
+            uint8_t byte = 0;
+            for (size_t bit = i; bit < i + 8; ++bit) byte = static_cast<uint8_t>(byte << 1 | (rbsp[bit] ? 1 : 0));
+            if (zeros >= 2 && byte <= 3) {
+                unit.push_back(3);
+                zeros = 0;
+            }
+            zeros = byte == 0 ? zeros + 1 : 0;
+            unit.push_back(byte);
+        }
+        return unit;
+    }
+
+    Bytes head;
+    std::vector<bool> bits;
+    size_t at = 0;
+};
+
 // The sequence parameter set under another id, which no picture refers to.
 Bytes WithOtherId(std::span<const uint8_t> sps) {
-    std::vector<bool> bits;  // of the RBSP, from seq_parameter_set_id on
-    for (size_t i = 4 + 3, zeros = 0; i < sps.size(); ++i) {
-        if (zeros < 2 || sps[i] != 3)
-            for (int bit = 7; bit >= 0; --bit) bits.push_back((sps[i] >> bit & 1) != 0);
-        zeros = sps[i] == 0 ? zeros + 1 : 0;
-    }
-    EXPECT_TRUE(bits[0]) << "seq_parameter_set_id 0";
-    bits[0] = false;
-    bits.insert(bits.begin() + 1, {true, false});  // ue(v) 1
+    RbspBits rbsp(sps);
+    rbsp.Read(24);  // profile_idc, the constraint flags, level_idc
+    EXPECT_EQ(rbsp.ReadUe(), 0u);
+    std::vector<bool> bits(rbsp.bits.begin(), rbsp.bits.begin() + 24);
+    RbspBits::PutUe(bits, 1);
+    bits.insert(bits.end(), rbsp.bits.begin() + static_cast<ptrdiff_t>(rbsp.at), rbsp.bits.end());
     while (!bits.back()) bits.pop_back();
-    bits.resize((bits.size() + 7) / 8 * 8);
-    Bytes unit(sps.begin(), sps.begin() + 4 + 3);
-    for (size_t i = 0, zeros = 0; i < bits.size(); i += 8) {
-        uint8_t byte = 0;
-        for (size_t bit = i; bit < i + 8; ++bit) byte = static_cast<uint8_t>(byte << 1 | (bits[bit] ? 1 : 0));
-        if (zeros >= 2 && byte <= 3) {
-            unit.push_back(3);
-            zeros = 0;
-        }
-        zeros = byte == 0 ? zeros + 1 : 0;
-        unit.push_back(byte);
+    return rbsp.Unit(bits);
+}
+
+// The sequence parameter set of one of the plug-in's streams, cropping `top` units at the top and `bottom` at the
+// bottom.
+Bytes WithCrop(std::span<const uint8_t> sps, uint32_t top, uint32_t bottom) {
+    RbspBits rbsp(sps);
+    const uint32_t profile_idc = rbsp.Read(8);
+    rbsp.Read(16);
+    rbsp.ReadUe();  // seq_parameter_set_id
+    if (profile_idc == 100) {
+        for (int i = 0; i < 3; ++i) rbsp.ReadUe();       // chroma_format_idc and the bit depths
+        EXPECT_EQ(rbsp.Read(2), 0u) << "scaling lists";  // and the lossless bypass
     }
-    return unit;
+    rbsp.ReadUe();  // log2_max_frame_num_minus4
+    EXPECT_EQ(rbsp.ReadUe(), 0u) << "pic_order_cnt_type";
+    rbsp.ReadUe();                              // log2_max_pic_order_cnt_lsb_minus4
+    rbsp.ReadUe();                              // max_num_ref_frames
+    rbsp.Read(1);                               // gaps_in_frame_num_value_allowed_flag
+    for (int i = 0; i < 2; ++i) rbsp.ReadUe();  // the width and height
+    if (!rbsp.Read(1)) rbsp.Read(1);            // frame_mbs_only_flag, mb_adaptive_frame_field_flag
+    rbsp.Read(1);                               // direct_8x8_inference_flag
+    std::vector<bool> bits(rbsp.bits.begin(), rbsp.bits.begin() + static_cast<ptrdiff_t>(rbsp.at));
+    if (rbsp.Read(1))
+        for (int i = 0; i < 4; ++i) rbsp.ReadUe();
+    bits.push_back(true);
+    for (const uint32_t offset : {0U, 0U, top, bottom}) RbspBits::PutUe(bits, offset);
+    bits.insert(bits.end(), rbsp.bits.begin() + static_cast<ptrdiff_t>(rbsp.at), rbsp.bits.end());
+    while (!bits.back()) bits.pop_back();
+    return rbsp.Unit(bits);
+}
+
+// The sequence parameter sets of a sample, each changed by `change`.
+void ChangeSequence(Sample& sample, const std::function<Bytes(std::span<const uint8_t>)>& change) {
+    Bytes rebuilt;
+    for (const std::span<const uint8_t> unit : SplitNalUnits(sample.bytes)) {
+        const Bytes copy = (unit[3] & 0x1F) == 7 ? change(unit) : Bytes(unit.begin(), unit.end());
+        rebuilt.insert(rebuilt.end(), copy.begin(), copy.end());
+    }
+    sample.bytes = rebuilt;
+}
+
+Bytes Join(std::span<const uint8_t> first, std::span<const uint8_t> second) {
+    Bytes joined(first.begin(), first.end());
+    joined.insert(joined.end(), second.begin(), second.end());
+    return joined;
 }
 
 // Each sequence parameter set comes with a second one of another id, and the second group of pictures with another
@@ -156,19 +268,12 @@ TEST_F(Scrubbing, OtherSequenceParameterSetsOfTheSameSizeKeepEarlierPicturesAtHa
     const host::Format format = Format(kBPictureFormat);
     std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 15);
     ASSERT_EQ(samples[12].description.type, SamplePictureType::I);
-    for (size_t index : {0, 12}) {
-        Bytes rebuilt;
-        for (const std::span<const uint8_t> unit : SplitNalUnits(samples[index].bytes)) {
-            Bytes copy(unit.begin(), unit.end());
-            if ((copy[3] & 0x1F) == 7) {
-                if (index == 12) ++copy[3 + 3];  // level_idc
-                rebuilt.insert(rebuilt.end(), copy.begin(), copy.end());
-                copy = WithOtherId(copy);
-            }
-            rebuilt.insert(rebuilt.end(), copy.begin(), copy.end());
-        }
-        samples[index].bytes = rebuilt;
-    }
+    ChangeSequence(samples[0], [](std::span<const uint8_t> sps) { return Join(sps, WithOtherId(sps)); });
+    ChangeSequence(samples[12], [](std::span<const uint8_t> sps) {
+        Bytes changed(sps.begin(), sps.end());
+        ++changed[3 + 3];  // level_idc
+        return Join(changed, WithOtherId(changed));
+    });
     const std::vector<Bytes> expected = Play(format, Raw(format), samples);
     host::FrameDecoder decoder(host, plugin.CreateCodec(), format, Raw(format), samples[0].bytes);
 
@@ -182,6 +287,56 @@ TEST_F(Scrubbing, OtherSequenceParameterSetsOfTheSameSizeKeepEarlierPicturesAtHa
         last = index;
     }
     ASSERT_TRUE(IsB(samples[2]) && !IsB(samples[1]));
+    Bytes current = decoder.NewState();
+    EXPECT_TRUE(Same(decoder.Decode(samples[2].bytes, states[0], states[1], current), expected[1]));
+}
+
+// The second group of pictures crops at the top instead of at the bottom, to the same size.
+TEST_F(Scrubbing, ASequenceThatCropsElsewhereIsShownAsItCrops) {
+    const host::Format format = Format(kBPictureFormat);  // 540 lines in 544
+    std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 13);
+    ASSERT_EQ(samples[12].description.type, SamplePictureType::I);
+    ChangeSequence(samples[12], [](std::span<const uint8_t> sps) {
+        // The zero byte of the next unit's four-byte start code may follow.
+        const Bytes same = WithCrop(sps, 0, 2);
+        EXPECT_TRUE(Same(same, sps.first(same.size())) && sps.size() - same.size() <= 1) << "the rewriting itself";
+        return WithCrop(sps, 2, 0);
+    });
+
+    host::FrameDecoder alone(host, plugin.CreateCodec(), format, Raw(format), samples[12].bytes);
+    Bytes state = alone.NewState();
+    const ByteSpan decoded = alone.Decode(samples[12].bytes, {}, {}, state);
+    const Bytes expected(decoded.begin(), decoded.end());
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, Raw(format), samples[0].bytes);
+    Bytes first = decoder.NewState(), second = decoder.NewState();
+    decoder.Decode(samples[0].bytes, {}, {}, first);
+    EXPECT_TRUE(Same(decoder.Decode(samples[12].bytes, {}, {}, second), expected));
+    EXPECT_TRUE(Same(decoder.Show(second), expected));
+}
+
+// Motion in the host's memory: a field flag on every macroblock of a progressive frame of an odd number of macroblock
+// rows, whose last row has no pair to look in. No stream of the sequence could set it, and it changes nothing.
+TEST_F(Scrubbing, ScribbledMotionStaysInsideTheFrame) {
+    const host::Format format = Format(3491);  // 15 rows of macroblocks
+    const host::Clip clip(352, 240);
+    TestEncoder encoder(352, 240);
+    encoder.UsePluginSettings(FormatClass::BPictures, 4'000'000, 12);
+    ASSERT_EQ(encoder.EncodeClip(61, [&](int frame) { return clip.Planar420(frame); }), 0);
+    const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream());
+    ASSERT_TRUE(IsB(samples[2]) && !IsB(samples[1]));
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    std::vector<Bytes> states(samples.size(), decoder.NewState());
+    // Later anchors take the frame stores, so that the motion of the first two comes from their states.
+    for (size_t index = 0, last = 0; index < samples.size(); ++index) {
+        if (IsB(samples[index])) continue;
+        decoder.Decode(samples[index].bytes, index ? ByteSpan(states[last]) : ByteSpan(), {}, states[index]);
+        last = index;
+    }
+    // The motion ends the state: 84 bytes a macroblock, whose first word has the field flag in bit 0.
+    constexpr size_t kMotionBytes = 84 * (352 / 16) * (240 / 16);
+    for (Bytes* state : {&states[0], &states[1]})
+        for (size_t at = state->size() - kMotionBytes; at < state->size(); at += 84) (*state)[at] |= 1;
     Bytes current = decoder.NewState();
     EXPECT_TRUE(Same(decoder.Decode(samples[2].bytes, states[0], states[1], current), expected[1]));
 }
