@@ -95,11 +95,18 @@ void StreamDecoder::DecodeSample(ByteSpan sample) {
 
 void StreamDecoder::DecodeChunk(ByteSpan chunk) {
     if (chunk.empty()) return;
-    Outcome outcome = Process(chunk.data(), chunk.size(), BD_BufferStatus_t::None);
-    if (outcome.input == BD_BufferStatus_t::InputRefused)
-        throw CodecError("decoding failed: a unit is larger than the codec's stream buffer", kCmBufferTooSmall);
-    // A call hands out one picture at most. Calls that bring no bytes fetch the others.
-    while (outcome.picture) outcome = Process(chunk.data(), 0, BD_BufferStatus_t::None);
+    // A call that refuses its chunk works on what waits, so that there is room when it is offered again. Twice
+    // refused with no picture in between, it finds nothing waiting: it is larger than the codec's stream buffer.
+    for (bool progressed = true;;) {
+        Outcome outcome = Process(chunk.data(), chunk.size(), BD_BufferStatus_t::None);
+        const bool refused = outcome.input == BD_BufferStatus_t::InputRefused, picture = outcome.picture;
+        // A call hands out one picture at most. Calls that bring no bytes fetch the others.
+        while (outcome.picture) outcome = Process(chunk.data(), 0, BD_BufferStatus_t::None);
+        if (!refused) return;
+        if (!picture && !progressed)
+            throw CodecError("decoding failed: a chunk is larger than the codec's stream buffer", kCmBufferTooSmall);
+        progressed = picture;
+    }
 }
 
 void StreamDecoder::Finish() {

@@ -40,9 +40,16 @@ int Playback::TakeSample(ByteSpan sample, BD_BufferStatus_t& status) {
 }
 
 int Playback::TakeChunk(ByteSpan chunk, BD_BufferStatus_t& status) {
-    if (waiting_.Used() + chunk.size() > StreamBuffer::kCapacity) {
-        status = BD_BufferStatus_t::InputRefused;
-        return kSuccessful;
+    constexpr size_t kCapacity = StreamBuffer::kCapacity;
+    status = BD_BufferStatus_t::InputRefused;
+    if (chunk.size() > kCapacity) return kSuccessful;
+    // A chunk that finds no room works on what waits, so that there is room when the host offers it again.
+    if (waiting_.Used() + chunk.size() > kCapacity) {
+        if (int error = DecodeUntilPicture(false)) return error;
+        if (decoder_.HasPicture()) return kSuccessful;
+        // Only a unit that is still arriving waits now, which may take the buffer to twice its limit. One larger than
+        // that could never end within it, and goes to the decoder as it is.
+        if (waiting_.Used() + chunk.size() > 2 * kCapacity) return DecodeUntilPicture(true);
     }
     waiting_.Append(chunk);
     const int error = DecodeUntilPicture(false);
@@ -87,7 +94,8 @@ int Playback::DecodeUntilPicture(bool complete) {
 
 int Playback::DecodeNextNalUnit(const NalUnitSpan& unit) {
     if (unit.Type() == NalType::AccessUnitDelimiter) return kSuccessful;
-    if (unit.Type() == NalType::Sps && !decoder_.Exists()) return decoder_.Start(unit, withWorkers_);
+    if (!decoder_.Exists())
+        return unit.Type() == NalType::Sps ? decoder_.Start(unit, withWorkers_) : kErrorSpsUnitNotFound;
     if (!decoder_.ChangesStoredSize(unit)) return decoder_.Decode(unit);
     nextSequence_.assign(unit.bytes.begin(), unit.bytes.end());
     return kSuccessful;

@@ -1,5 +1,6 @@
 #include <random>
 
+#include "common/ErrorCodes.h"
 #include "interfaces/Attributes.h"
 #include "tests/H264VidEncode/support/TestEncoder.h"
 #include "tests/codec/ModuleFixture.h"
@@ -114,6 +115,36 @@ TEST_F(Playback, FollowsASpliceThatChangesTheMacroblockRows) {
     EXPECT_TRUE(PlayThrough(spliced, RandomCuts(3000)) == expected);
 }
 
+// A host may read a file in blocks as large as the stream buffer, and a filler unit may take most of one.
+TEST_F(Playback, ChunksAsLargeAsTheStreamBufferArePlayed) {
+    constexpr size_t kCapacity = 8 << 20;
+    std::vector<Sample> samples = EncodeClip(kProxyFormat, 12);
+    const std::vector<Bytes> expected = PlayThrough(samples);
+    for (const size_t at : {0, 5}) {
+        Bytes& sample = samples[at].bytes;
+        const size_t fill = kCapacity - sample.size() - 4 * (at + 1);  // ends on the first chunk's last byte or not
+        sample.insert(sample.end(), {0, 0, 1, 12});                    // filler data
+        sample.insert(sample.end(), fill - 5, 0xFF);
+        sample.push_back(0x80);
+    }
+    EXPECT_TRUE(PlayThrough(samples, [=] { return kCapacity; }) == expected);
+    EXPECT_TRUE(failures_.empty());
+
+    // A unit larger than twice the buffer could never end in it: it is cut, and the pictures around it come out.
+    Bytes& sample = samples[8].bytes;
+    sample.insert(sample.end(), {0, 0, 1, 12});
+    sample.insert(sample.end(), 2 * kCapacity + 1, 0xFF);
+    EXPECT_TRUE(PlayThrough(samples, [=] { return kCapacity / 2; }) == expected);
+}
+
+// Before any sequence parameter set there is no decoder, which is no lack of memory.
+TEST_F(Playback, PicturesBeforeTheirSequenceParameterSetAreRefusedForIt) {
+    std::vector<Sample> samples = EncodeClip(kProxyFormat, 2);
+    samples.erase(samples.begin());
+    EXPECT_TRUE(PlayThrough(samples).empty());
+    EXPECT_EQ(failures_.at(0).second, kErrorSpsUnitNotFound);
+}
+
 TEST_F(Playback, AStreamOfAnotherSizeIsRefusedWhereverItBegins) {
     const std::vector<Sample> other = EncodeClip(kCifFormat, 2);
     std::vector<Sample> samples = EncodeClip(kProxyFormat, 2);
@@ -147,7 +178,9 @@ TEST_F(Playback, TheStatusesTellTheHostWhatToDoNext) {
     EXPECT_EQ(process(samples[0].bytes, 0, 8), Outcome(8, 0, 0));
     EXPECT_EQ(process(Bytes(100, 7), 0), Outcome(36, 0, 0));
     EXPECT_EQ(process(samples[0].bytes, 0), Outcome(0, 2, 64));
-    EXPECT_EQ(process(Bytes(8 << 20), 0), Outcome(0, 4, 64));
+    // Beyond the stream buffer's 8 MiB, and then as much as it holds, beside the unit that is still arriving.
+    EXPECT_EQ(process(Bytes((8 << 20) + 1), 0), Outcome(0, 4, 64));
+    EXPECT_EQ(process(Bytes(8 << 20), 0), Outcome(0, 2, 64));
     EXPECT_EQ(process({}, 256), Outcome(0, 256, 8));
 
     EXPECT_EQ(codec->FlushBuffers(nullptr), 0u);
