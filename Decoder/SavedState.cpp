@@ -103,27 +103,28 @@ SavedState Read(std::span<const uint8_t, kDecoderStateBytes> state) {
     return saved;
 }
 
-// Gives `store` the motion of the frame that it now stands for, when one of `sources` saved it and the store holds
+// Gives the frame whose motion `source` saved that motion back, when it is a reference frame whose store now holds
 // another's.
-void RecallMotion(const H264_DECODER_STRUCTURE& decoder, std::span<const SavedPictureState> sources,
-                  DECODER_FRAME_STORE& store) {
-    if (store.motion_of == store.decode_index) return;
-    for (const SavedPictureState& source : sources) {
-        if (source.state.size() < kDecoderStateBytes || source.motion.size() < SavedMotionBytes(store.motion.size()))
-            continue;
-        // The instance fixes the size of the frames.
-        const SavedState saved = Read(source.state.first<kDecoderStateBytes>());
-        if (!IsOwn(decoder, saved) || saved.motion_of != store.decode_index) continue;
-        const bool inPairs = decoder.geometry().FrameHeightInMbs % 2 == 0;
-        for (size_t mb = 0; mb < store.motion.size(); ++mb) {
-            SavedMotion record;
-            std::memcpy(&record, source.motion.data() + SavedMotionBytes(mb), sizeof record);
-            store.motion[mb] = RestoreMotion(record, inPairs);
-        }
-        store.coded_as_fields = saved.motion_coded_as_fields != 0;
-        store.motion_of = store.decode_index;
+void RecallMotion(H264_DECODER_STRUCTURE& decoder, const SavedPictureState& source) {
+    if (source.state.size() < kDecoderStateBytes) return;
+    const SavedState saved = Read(source.state.first<kDecoderStateBytes>());
+    if (!IsOwn(decoder, saved)) return;
+    auto& stores = decoder.dpb.stores();
+    const auto store = std::ranges::find_if(stores, [&](const DECODER_FRAME_STORE& candidate) {
+        return candidate.decode_index == saved.motion_of && candidate.IsReferenced();
+    });
+    // The instance fixes the size of the frames.
+    if (store == stores.end() || store->motion_of == store->decode_index ||
+        source.motion.size() < SavedMotionBytes(store->motion.size()))
         return;
+    const bool inPairs = decoder.geometry().FrameHeightInMbs % 2 == 0;
+    for (size_t mb = 0; mb < store->motion.size(); ++mb) {
+        SavedMotion record;
+        std::memcpy(&record, source.motion.data() + SavedMotionBytes(mb), sizeof record);
+        store->motion[mb] = RestoreMotion(record, inPairs);
     }
+    store->coded_as_fields = saved.motion_coded_as_fields != 0;
+    store->motion_of = store->decode_index;
 }
 
 }  // namespace
@@ -158,10 +159,8 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
     if (!IsOwn(decoder, saved) || !std::all_of(saved.frames.begin(), saved.frames.end(), IsInRange)) return false;
 
     decoder.history = saved.history;
-    for (DECODER_FRAME_STORE& store : decoder.dpb.stores()) {
-        Restore(saved.frames[store.index], store);
-        if (store.IsReferenced()) RecallMotion(decoder, motionOf, store);
-    }
+    for (DECODER_FRAME_STORE& store : decoder.dpb.stores()) Restore(saved.frames[store.index], store);
+    for (const SavedPictureState& source : motionOf) RecallMotion(decoder, source);
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The codec class: encoding into the host's output buffer, and describing what it holds.
-#include <cstring>
+#include <algorithm>
 #include <utility>
 
 #include "codec/H264LGXCodec.h"
@@ -78,9 +78,9 @@ CMResult CCMZorvH264LGXCodecQ9::EncodeInto(const uint8_t* picture, std::span<uin
 CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(BufferDescriptor& output, std::span<uint8_t> description) {
     std::ranges::fill(description, 0);
     const std::span<const FrameInfo_t> pictures = implementation_->GetFrameInfo();
-    void* memory = description.data();
-    const auto size = static_cast<uint32_t>(description.size());
-    if (CMResult result = sampleDescription_->AttachMemory(memory, size)) return result;
+    if (CMResult result =
+            sampleDescription_->AttachMemory(description.data(), static_cast<uint32_t>(description.size())))
+        return result;
     for (const FrameInfo_t& picture : pictures) {
         if (CMResult result = AddNewSample(picture)) {
             sampleDescription_->DetachMemory();
