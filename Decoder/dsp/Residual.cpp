@@ -1,5 +1,6 @@
 // Scaling and inverse transforms in plain arithmetic (H.264 8.5.10 to 8.5.13).
 
+#include <cstring>
 #include <optional>
 
 #include "Decoder/dsp/Clip.h"
@@ -76,7 +77,12 @@ void InverseChromaDC(int16_t* dc, const int16_t* levels, int scale, int qpDiv6) 
     const auto [sum, vertical, diagonal, horizontal] = Hadamard(levels[0], levels[1], levels[2], levels[3]);
     // Shifting the scale first is exact: the factor stays below 2^24, and its products far inside 64 bits.
     const int64_t factor = int64_t{scale} << qpDiv6;
-    for (int f : {sum, horizontal, vertical, diagonal}) *dc++ = Saturate16((f * factor) >> kChromaDcShift);
+    // One store for all four: the kernel that adds them loads them at once, and a load that spans several pending
+    // stores waits for all of them to retire.
+    uint64_t scaled = 0;
+    for (int f : {diagonal, vertical, horizontal, sum})
+        scaled = scaled << 16 | static_cast<uint16_t>(Saturate16((f * factor) >> kChromaDcShift));
+    std::memcpy(dc, &scaled, sizeof scaled);
 }
 
 ResidualKernels PlainResidualKernels() {
