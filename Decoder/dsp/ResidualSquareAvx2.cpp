@@ -70,28 +70,32 @@ private:
     return _mm256_testz_si256(_mm256_abs_epi16(pairs), WideWords::Splat(-(1 << kDcBits)).v);
 }
 
-// From vectors that each hold two rows of a block to vectors that each hold one column of the left and the right block.
-[[gnu::always_inline]] inline Square ColumnsOfBlocks(const Square& in) {
-    const auto columnPairs = [](WideWords upper, WideWords lower) {
-        const __m256i even = _mm256_unpacklo_epi16(upper.v, lower.v);
-        const __m256i odd = _mm256_unpackhi_epi16(upper.v, lower.v);
-        return std::array<WideWords, 2>{{{_mm256_unpacklo_epi16(even, odd)}, {_mm256_unpackhi_epi16(even, odd)}}};
-    };
-    const auto left = columnPairs(in[0], in[1]);
-    const auto right = columnPairs(in[2], in[3]);
-    return Generate<4>([&](int x) {
-        return WideWords{x % 2 == 0 ? _mm256_unpacklo_epi64(left[x / 2].v, right[x / 2].v)
-                                    : _mm256_unpackhi_epi64(left[x / 2].v, right[x / 2].v)};
-    });
+// Interleaves the lower or the upper halves of each lane of `a` and `b`, in units of `Bits`.
+template <int Bits>
+[[gnu::always_inline]] inline WideWords Interleave(bool upper, WideWords a, WideWords b) {
+    if constexpr (Bits == 16) return {upper ? _mm256_unpackhi_epi16(a.v, b.v) : _mm256_unpacklo_epi16(a.v, b.v)};
+    return {upper ? _mm256_unpackhi_epi32(a.v, b.v) : _mm256_unpacklo_epi32(a.v, b.v)};
 }
 
-// The same steps serve for the way back, once the columns of each block are paired up.
+// Each round of interleaving moves the bits of a value's place, (vector, word within its lane), one step along. In
+// the rows of a square, vector 2 * right + y / 2 holds word 4 * (y % 2) + x, for block column `right`, row y and
+// column x; the lane is the block row and stays. Three rounds give vector x word 4 * (y % 2) + 2 * (y / 2) + right.
+[[gnu::always_inline]] inline Square ColumnsOfBlocks(const Square& rows) {
+    const auto first = [&](int rowPair, int oddRow) {
+        return Interleave<16>(oddRow, rows[rowPair], rows[2 + rowPair]);
+    };
+    const auto second = [&](int rowPair, int highColumn) {
+        return Interleave<32>(highColumn, first(rowPair, 0), first(rowPair, 1));
+    };
+    return Generate<4>([&](int x) { return Interleave<32>(x % 2, second(0, x / 2), second(1, x / 2)); });
+}
+
+// And two more rounds lead from those columns back to vector y holding row y, word 4 * right + x.
 [[gnu::always_inline]] inline Square RowsOfSquare(const Square& columns) {
-    return ColumnsOfBlocks(Generate<4>([&](int i) {
-        const __m256i first = columns[2 * (i % 2)].v;
-        const __m256i second = columns[2 * (i % 2) + 1].v;
-        return WideWords{i < 2 ? _mm256_unpacklo_epi64(first, second) : _mm256_unpackhi_epi64(first, second)};
-    }));
+    const auto first = [&](int oddColumn, int oddRow) {
+        return Interleave<16>(oddRow, columns[oddColumn], columns[2 + oddColumn]);
+    };
+    return Generate<4>([&](int y) { return Interleave<16>(y / 2, first(0, y % 2), first(1, y % 2)); });
 }
 
 // Vector y holds the residuals of the rows y and y + 4.
