@@ -76,7 +76,13 @@ struct ResidualKernels {
     // The four 4x4 blocks of an 8x8 square, their levels one after the other: form A with four `dc`s, form B with null.
     void (*DequantIdctSquareAdd)(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale,
                                  int qpDiv6, const int16_t* dc);
+    // The residual that form B of DequantIdctSquareAdd adds, rounded, into `residual`: an 8x8 square of a raster
+    // kMbResidualStride values wide. Blocks whose prediction waits for their neighbours are transformed ahead of it.
+    void (*DequantIdctSquare)(int16_t* residual, const int16_t* levels, const uint16_t* scale, int qpDiv6);
 };
+
+// The width of the raster that holds a macroblock's luma residual.
+inline constexpr ptrdiff_t kMbResidualStride = 16;
 
 // The DC transforms (8.5.10, 8.5.11): 16 or 4 levels give the scaled DCs of as many blocks, both in raster order.
 // `scale` is entry 0 of the LevelScale4x4 row.

@@ -29,6 +29,7 @@ void UseResidualSquareAvx2(ResidualKernels& kernels);
 void DequantIdct4x4AddBSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6);
 void DequantIdctSquareAddSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
                               const int16_t* dc);
+void DequantIdctSquareSse2(int16_t* residual, const int16_t* levels, const uint16_t* scale, int qpDiv6);
 
 // The sixteen positions of `Family::Predict<xFrac, yFrac>`, by LumaPosition.
 template <typename Family>

@@ -19,11 +19,14 @@ int16_t Scale(int level, int scale, int qpDiv6, int shift) {
     return Saturate16((((int64_t{level} * scale) << qpDiv6) + (1 << (shift - 1))) >> shift);
 }
 
-void AddResidual(uint8_t& sample, int unrounded) { sample = Clip1(sample + ((unrounded + 32) >> 6)); }
+int RoundedResidual(int unrounded) { return (unrounded + 32) >> 6; }
 
+void AddResidual(uint8_t& sample, int residual) { sample = Clip1(sample + residual); }
+
+// The residual of an N x N block in raster order, before its final rounding.
 template <int N>
-void DequantIdctAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
-                    std::optional<int16_t> dc) {
+std::array<int, N * N> DequantIdct(const int16_t* levels, const uint16_t* scale, int qpDiv6,
+                                   std::optional<int16_t> dc) {
     std::array<std::array<int, N>, N> columns;
     for (int y = 0; y < N; ++y) {
         std::array<int, N> row;
@@ -32,10 +35,20 @@ void DequantIdctAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const
         row = InverseTransform(row);
         for (int x = 0; x < N; ++x) columns[x][y] = Saturate16(row[x]);
     }
+    std::array<int, N * N> residual;
     for (int x = 0; x < N; ++x) {
         const std::array<int, N> column = InverseTransform(columns[x]);
-        for (int y = 0; y < N; ++y) AddResidual(dst[y * stride + x], column[y]);
+        for (int y = 0; y < N; ++y) residual[y * N + x] = column[y];
     }
+    return residual;
+}
+
+template <int N>
+void DequantIdctAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
+                    std::optional<int16_t> dc) {
+    const std::array<int, N* N> residual = DequantIdct<N>(levels, scale, qpDiv6, dc);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) AddResidual(dst[y * stride + x], RoundedResidual(residual[y * N + x]));
 }
 
 void PlainDequantIdct4x4AddA(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
@@ -50,12 +63,22 @@ void PlainDequantIdctAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, 
 
 void PlainAddDC4x4(uint8_t* dst, ptrdiff_t stride, int16_t dc) {
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) AddResidual(dst[y * stride + x], dc);
+        for (int x = 0; x < 4; ++x) AddResidual(dst[y * stride + x], RoundedResidual(dc));
 }
 
 void PlainAddDC8x8(uint8_t* dst, ptrdiff_t stride, const int16_t* dc) {
     for (int block = 0; block < 4; ++block)
         PlainAddDC4x4(dst + block / 2 * 4 * stride + block % 2 * 4, stride, dc[block]);
+}
+
+void PlainDequantIdctSquare(int16_t* residual, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
+    for (int block = 0; block < 4; ++block, levels += 16) {
+        const std::array<int, 16> unrounded = DequantIdct<4>(levels, scale, qpDiv6, std::nullopt);
+        int16_t* corner = residual + 4 * (block / 2 * kMbResidualStride + block % 2);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                corner[y * kMbResidualStride + x] = static_cast<int16_t>(RoundedResidual(unrounded[y * 4 + x]));
+    }
 }
 
 std::array<int, 4> Hadamard(int c0, int c1, int c2, int c3) {
@@ -91,7 +114,8 @@ ResidualKernels PlainResidualKernels() {
             PlainDequantIdctAdd<8>,
             PlainAddDC4x4,
             PlainAddDC8x8,
-            DequantIdctSquareByBlocks<PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainAddDC4x4>};
+            DequantIdctSquareByBlocks<PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainAddDC4x4>,
+            PlainDequantIdctSquare};
 }
 
 }  // namespace decoder

@@ -1,8 +1,5 @@
-// 4x4 transforms in 16 bits: the four blocks of an 8x8 square at once, the upper two blocks in the low half of each
-// vector and the lower two in the high half, and a lone block two rows to a vector. Levels so large that 16 bits might
-// overflow go to the 32-bit kernels.
-
-#include <cstring>
+// 4x4 transforms in 16 bits, the four blocks of an 8x8 square at once: the upper two blocks in the low half of each
+// vector and the lower two in the high half. Levels so large that 16 bits might overflow go to the 32-bit kernels.
 
 #include "Decoder/dsp/InverseTransform.h"
 #include "Decoder/dsp/KernelForms.h"
@@ -117,15 +114,31 @@ template <int Bits>
     }
 }
 
+// From scaled levels to the rounded residual, laid out as AddRows takes it.
+[[gnu::always_inline]] inline Square InverseTransformSquare(Square square) {
+    square = RowsOfSquare(InverseTransform(ColumnsOfBlocks(square)));
+    square[0] = square[0] + WideWords::Splat(32);
+    const Square rows = InverseTransform(square);
+    return Generate<4>([&](int y) { return rows[y] >> 6; });
+}
+
 void DequantIdctSquareAdd(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
                           const int16_t* dc) {
     Square square;
     if (!Dequantise(square, levels, scale, qpDiv6) || (dc && !InsertDcs(square, dc))) [[unlikely]]
         return DequantIdctSquareAddSse2(dst, stride, levels, scale, qpDiv6, dc);
-    square = RowsOfSquare(InverseTransform(ColumnsOfBlocks(square)));
-    square[0] = square[0] + WideWords::Splat(32);
-    const Square rows = InverseTransform(square);
-    AddRows(dst, stride, Generate<4>([&](int y) { return rows[y] >> 6; }));
+    AddRows(dst, stride, InverseTransformSquare(square));
+}
+
+void DequantIdctSquare(int16_t* residual, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
+    Square square;
+    if (!Dequantise(square, levels, scale, qpDiv6)) [[unlikely]]
+        return DequantIdctSquareSse2(residual, levels, scale, qpDiv6);
+    const Square rows = InverseTransformSquare(square);
+    for (int y = 0; y < 4; ++y) {
+        Bytes{rows[y].Low().v}.Store<16>(residual + y * kMbResidualStride);
+        Bytes{rows[y].High().v}.Store<16>(residual + (y + 4) * kMbResidualStride);
+    }
 }
 
 // Every row of the upper half gets the residuals of blocks 0 and 1, every row of the lower half those of 2 and 3.
@@ -136,58 +149,12 @@ void AddDC8x8(uint8_t* dst, ptrdiff_t stride, const int16_t* dc) {
     AddRows(dst, stride, {halves, halves, halves, halves});
 }
 
-// The four lines of a lone block, each in the low half of a vector.
-using Lines = std::array<Words, 4>;
-
-// From two vectors of two rows each to the four columns. Applied to columns, it gives the rows.
-[[gnu::always_inline]] inline Lines ColumnsOf(Words upper, Words lower) {
-    const auto [left, right] = Transpose<2, 2>(std::array<Bytes, 2>{Bytes{upper.v}, Bytes{lower.v}});
-    return {{{left.v}, {left.Skip<8>().v}, {right.v}, {right.Skip<8>().v}}};
-}
-
-// From the four lines one way, rows or columns, to the four lines the other way.
-[[gnu::always_inline]] inline Lines LinesOf(const Lines& crossing) {
-    const auto pair = [&](int first) {
-        return Words{Bytes::Interleave<8>(Bytes{crossing[first].v}, Bytes{crossing[first + 1].v}).v};
-    };
-    return ColumnsOf(pair(0), pair(2));
-}
-
-void DequantIdct4x4AddB(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
-    BoundedScaler scaler(qpDiv6);
-    const WideWords block = scaler.Scale(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels)),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(scale)));
-    if (!scaler.InBounds()) [[unlikely]]
-        return DequantIdct4x4AddBSse2(dst, stride, levels, scale, qpDiv6);
-    Lines rows = LinesOf(InverseTransform(ColumnsOf(block.Low(), block.High())));
-    rows[0] = rows[0] + Words::Splat(32);
-    rows = InverseTransform(rows);
-    const auto pair = [&](int y) { return Bytes::Interleave<8>(Bytes{rows[y].v}, Bytes{rows[y + 1].v}); };
-    const WideWords residual = WideWords{Join(pair(0), pair(2))} >> 6;
-    // All four rows of samples go through one vector, each row into the next 32-bit lane.
-    const auto row = [&](int y) {
-        int32_t word;
-        std::memcpy(&word, dst + y * stride, sizeof word);
-        return word;
-    };
-    __m128i samples = _mm_cvtsi32_si128(row(0));
-    samples = _mm_insert_epi32(samples, row(1), 1);
-    samples = _mm_insert_epi32(samples, row(2), 2);
-    samples = _mm_insert_epi32(samples, row(3), 3);
-    const Bytes sums = Clip1(WideWords::Widen(Bytes{samples}) + residual);
-    const auto store = [&](int y, int32_t word) { std::memcpy(dst + y * stride, &word, sizeof word); };
-    store(0, _mm_cvtsi128_si32(sums.v));
-    store(1, _mm_extract_epi32(sums.v, 1));
-    store(2, _mm_extract_epi32(sums.v, 2));
-    store(3, _mm_extract_epi32(sums.v, 3));
-}
-
 }  // namespace
 
 void UseResidualSquareAvx2(ResidualKernels& kernels) {
-    kernels.DequantIdct4x4AddB = DequantIdct4x4AddB;
     kernels.DequantIdctSquareAdd = DequantIdctSquareAdd;
     kernels.AddDC8x8 = AddDC8x8;
+    kernels.DequantIdctSquare = DequantIdctSquare;
 }
 
 }  // namespace decoder

@@ -69,7 +69,19 @@ void AddDC8x8(uint8_t* dst, ptrdiff_t stride, const int16_t* dc) {
     }
 }
 
+// Vector k of a block's residual holds its rows 2k and 2k + 1.
+[[gnu::always_inline]] inline void StoreResidual(int16_t* residual, const Block4x4& block) {
+    for (int y = 0; y < 4; y += 2)
+        Bytes{block[y / 2].v}.StorePair<8>(residual + y * kMbResidualStride, residual + (y + 1) * kMbResidualStride);
+}
+
 }  // namespace
+
+void DequantIdctSquareSse2(int16_t* residual, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
+    for (int block = 0; block < 4; ++block, levels += 16)
+        StoreResidual(residual + 4 * (block / 2 * kMbResidualStride + block % 2),
+                      TransformRows<true>(TransformRows<false>(Dequantise<4>(levels, scale, qpDiv6))));
+}
 
 void DequantIdct4x4AddBSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
     Add4x4(dst, stride, TransformRows<true>(TransformRows<false>(Dequantise<4>(levels, scale, qpDiv6))));
@@ -83,7 +95,8 @@ void DequantIdctSquareAddSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* lev
 
 void UseResidualSse2(ResidualKernels& kernels) {
     kernels = {
-        DequantIdct4x4AddA, DequantIdct4x4AddBSse2, DequantIdct8x8Add, AddDC4x4, AddDC8x8, DequantIdctSquareAddSse2,
+        DequantIdct4x4AddA, DequantIdct4x4AddBSse2,   DequantIdct8x8Add,     AddDC4x4,
+        AddDC8x8,           DequantIdctSquareAddSse2, DequantIdctSquareSse2,
     };
 }
 

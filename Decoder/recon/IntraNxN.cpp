@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "Decoder/dsp/Transpose.h"
 #include "Decoder/dsp/Vectors.h"
 #include "Decoder/macroblock/CodedPicture.h"
 #include "Decoder/recon/IntraPrediction.h"
@@ -259,17 +260,22 @@ Bytes Splice(Bytes head, Bytes tail) {
     return {_mm_or_si128(_mm_and_si128(lane0, head.v), _mm_andnot_si128(lane0, tail.v))};
 }
 
-void StoreRows(uint8_t* block, ptrdiff_t stride, std::array<Bytes, 4> rows) {
-    for (int y = 0; y < 4; ++y) rows[y].Store<4>(block + y * stride);
+// The four rows of a 4x4 prediction, each in the first lanes of a vector. A mode hands them back instead of storing
+// them, so that a residual joins them on the way and each row is stored once.
+using Rows4 = std::array<Bytes, 4>;
+
+[[gnu::always_inline]] inline Rows4 VectorVertical(const uint8_t* block, ptrdiff_t stride, unsigned available) {
+    const Bytes top = (available & kIntraTop) ? Bytes::Load<4>(block - stride) : Bytes::Splat(kMidGrey);
+    return {top, top, top, top};
 }
 
-void VectorHorizontal(uint8_t* block, ptrdiff_t stride, unsigned available) {
-    for (int y = 0; y < 4; ++y)
-        Bytes::Splat((available & kIntraLeft) ? block[y * stride - 1] : kMidGrey).Store<4>(block + y * stride);
+[[gnu::always_inline]] inline Rows4 VectorHorizontal(const uint8_t* block, ptrdiff_t stride, unsigned available) {
+    return Generate<4>(
+        [&](int y) { return Bytes::Splat((available & kIntraLeft) ? block[y * stride - 1] : kMidGrey); });
 }
 
 // The sides are summed where they lie, without the border line.
-void VectorDc(uint8_t* block, ptrdiff_t stride, unsigned available) {
+[[gnu::always_inline]] inline Rows4 VectorDc(const uint8_t* block, ptrdiff_t stride, unsigned available) {
     const bool hasLeft = available & kIntraLeft;
     const bool hasTop = available & kIntraTop;
     const __m128i zero = _mm_setzero_si128();
@@ -279,74 +285,98 @@ void VectorDc(uint8_t* block, ptrdiff_t stride, unsigned available) {
         for (int y = 0; y < 4; ++y) left += block[y * stride - 1];
     if (!hasLeft) left = top;
     if (!hasTop) top = left;
-    const int mean = hasLeft || hasTop ? static_cast<int>((left + top + 4) / 8) : kMidGrey;
-    StoreRows(block, stride, {Bytes::Splat(mean), Bytes::Splat(mean), Bytes::Splat(mean), Bytes::Splat(mean)});
+    const Bytes mean = Bytes::Splat(hasLeft || hasTop ? static_cast<int>((left + top + 4) / 8) : kMidGrey);
+    return {mean, mean, mean, mean};
 }
 
-void VectorDiagonalDownLeft(uint8_t* block, ptrdiff_t stride, unsigned available) {
+[[gnu::always_inline]] inline Rows4 VectorDiagonalDownLeft(const uint8_t* block, ptrdiff_t stride, unsigned available) {
     const LineTaps taps(LoadLine4<kIntraTop>(block, stride, available));
     constexpr int kStart = Line4::Top(1);
-    StoreRows(block, stride,
-              {taps.Smoothed<kStart>(), taps.Smoothed<kStart + 1>(), taps.Smoothed<kStart + 2>(),
-               taps.Smoothed<kStart + 3>()});
+    return {taps.Smoothed<kStart>(), taps.Smoothed<kStart + 1>(), taps.Smoothed<kStart + 2>(),
+            taps.Smoothed<kStart + 3>()};
 }
 
-void VectorDiagonalDownRight(uint8_t* block, ptrdiff_t stride, unsigned available) {
+[[gnu::always_inline]] inline Rows4 VectorDiagonalDownRight(const uint8_t* block, ptrdiff_t stride,
+                                                            unsigned available) {
     const LineTaps taps(LoadLine4<kAllSides>(block, stride, available));
     constexpr int kStart = Line4::kCorner;
-    StoreRows(block, stride,
-              {taps.Smoothed<kStart>(), taps.Smoothed<kStart - 1>(), taps.Smoothed<kStart - 2>(),
-               taps.Smoothed<kStart - 3>()});
+    return {taps.Smoothed<kStart>(), taps.Smoothed<kStart - 1>(), taps.Smoothed<kStart - 2>(),
+            taps.Smoothed<kStart - 3>()};
 }
 
-void VectorVerticalRight(uint8_t* block, ptrdiff_t stride, unsigned available) {
+[[gnu::always_inline]] inline Rows4 VectorVerticalRight(const uint8_t* block, ptrdiff_t stride, unsigned available) {
     const LineTaps taps(LoadLine4<kAllSides>(block, stride, available));
     constexpr int kStart = Line4::kCorner;
-    StoreRows(block, stride,
-              {taps.Means<kStart>(), taps.Smoothed<kStart>(),
-               Splice(taps.Smoothed<Line4::Left(0)>(), taps.Means<kStart - 1>()),
-               Splice(taps.Smoothed<Line4::Left(1)>(), taps.Smoothed<kStart - 1>())});
+    return {taps.Means<kStart>(), taps.Smoothed<kStart>(),
+            Splice(taps.Smoothed<Line4::Left(0)>(), taps.Means<kStart - 1>()),
+            Splice(taps.Smoothed<Line4::Left(1)>(), taps.Smoothed<kStart - 1>())};
 }
 
-void VectorHorizontalDown(uint8_t* block, ptrdiff_t stride, unsigned available) {
+[[gnu::always_inline]] inline Rows4 VectorHorizontalDown(const uint8_t* block, ptrdiff_t stride, unsigned available) {
     const LineTaps taps(LoadLine4<kAllSides>(block, stride, available));
     // Means and smoothings alternate up the left side; the top row turns the corner onto the top side.
     const Bytes left = Bytes::Interleave<1>(taps.Means<Line4::Left(3)>(), taps.Smoothed<Line4::Left(2)>());
-    StoreRows(block, stride,
-              {Splice(taps.Means<Line4::Left(0)>(), taps.Smoothed<Line4::kCorner - 1>()), left.Skip<4>(),
-               left.Skip<2>(), left});
+    return {Splice(taps.Means<Line4::Left(0)>(), taps.Smoothed<Line4::kCorner - 1>()), left.Skip<4>(), left.Skip<2>(),
+            left};
 }
 
-void VectorVerticalLeft(uint8_t* block, ptrdiff_t stride, unsigned available) {
+[[gnu::always_inline]] inline Rows4 VectorVerticalLeft(const uint8_t* block, ptrdiff_t stride, unsigned available) {
     const LineTaps taps(LoadLine4<kIntraTop>(block, stride, available));
-    StoreRows(block, stride,
-              {taps.Means<Line4::Top(0)>(), taps.Smoothed<Line4::Top(1)>(), taps.Means<Line4::Top(1)>(),
-               taps.Smoothed<Line4::Top(2)>()});
+    return {taps.Means<Line4::Top(0)>(), taps.Smoothed<Line4::Top(1)>(), taps.Means<Line4::Top(1)>(),
+            taps.Smoothed<Line4::Top(2)>()};
 }
 
 // The rows follow the left side downwards, against the order of the line, so its filtered stretch is reversed; the
 // lowest sample fills what the side does not reach.
-void VectorHorizontalUp(uint8_t* block, ptrdiff_t stride, unsigned available) {
+[[gnu::always_inline]] inline Rows4 VectorHorizontalUp(const uint8_t* block, ptrdiff_t stride, unsigned available) {
     const Bytes border = LoadLine4<kIntraLeft>(block, stride, available);
     const LineTaps taps(border);
     const Bytes upwards = Bytes::Interleave<1>(taps.Smoothed<Line4::Left(3)>(), taps.Means<Line4::Left(3)>());
     const auto rising = static_cast<uint64_t>(_mm_cvtsi128_si64(upwards.v));
     const uint64_t last = (_mm_cvtsi128_si32(border.v) & 0xff) * uint64_t{0x0101'0101'0101'0101};
-    const uint64_t line = __builtin_bswap64(rising << 16) | (last << 48);
-    for (int y = 0; y < 4; ++y) {
-        const auto row = static_cast<uint32_t>(y < 3 ? line >> (16 * y) : last);
-        std::memcpy(block + y * stride, &row, sizeof(row));
-    }
+    const Bytes line{_mm_cvtsi64_si128(static_cast<int64_t>(__builtin_bswap64(rising << 16) | (last << 48)))};
+    return {line, line.Skip<2>(), line.Skip<4>(), Bytes{_mm_cvtsi64_si128(static_cast<int64_t>(last))}};
 }
 
-constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned), kIntraNxNModes> kVectorModes4x4 = {
-    Vertical<4>,         VectorHorizontal,     VectorDc,           VectorDiagonalDownLeft, VectorDiagonalDownRight,
-    VectorVerticalRight, VectorHorizontalDown, VectorVerticalLeft, VectorHorizontalUp};
+// The residual rows lie kMbResidualStride values apart.
+[[gnu::always_inline]] inline Rows4 AddResidual(const Rows4& rows, const int16_t* residual) {
+    const auto sums = [&](int y) {
+        const Words prediction = Words::Widen(Bytes::Interleave<4>(rows[y], rows[y + 1]));
+        return prediction + Words{Bytes::Interleave<8>(Bytes::Load<8>(residual + y * kMbResidualStride),
+                                                       Bytes::Load<8>(residual + (y + 1) * kMbResidualStride))
+                                      .v};
+    };
+    const Bytes samples = Clip1(sums(0), sums(2));
+    return {samples, samples.Skip<4>(), samples.Skip<8>(), samples.Skip<12>()};
+}
+
+template <auto kMode, bool kAddsResidual>
+void Reconstruct4x4(uint8_t* block, ptrdiff_t stride, unsigned available, const int16_t* residual) {
+    Rows4 rows = kMode(block, stride, available);
+    if constexpr (kAddsResidual) rows = AddResidual(rows, residual);
+    for (int y = 0; y < 4; ++y) rows[y].Store<4>(block + y * stride);
+}
+
+template <bool kAddsResidual>
+constexpr std::array<void (*)(uint8_t*, ptrdiff_t, unsigned, const int16_t*), kIntraNxNModes> kVectorModes4x4 = {
+    Reconstruct4x4<VectorVertical, kAddsResidual>,
+    Reconstruct4x4<VectorHorizontal, kAddsResidual>,
+    Reconstruct4x4<VectorDc, kAddsResidual>,
+    Reconstruct4x4<VectorDiagonalDownLeft, kAddsResidual>,
+    Reconstruct4x4<VectorDiagonalDownRight, kAddsResidual>,
+    Reconstruct4x4<VectorVerticalRight, kAddsResidual>,
+    Reconstruct4x4<VectorHorizontalDown, kAddsResidual>,
+    Reconstruct4x4<VectorVerticalLeft, kAddsResidual>,
+    Reconstruct4x4<VectorHorizontalUp, kAddsResidual>};
 
 }  // namespace
 
 void IntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available) {
-    kVectorModes4x4[mode](block, stride, available);
+    kVectorModes4x4<false>[mode](block, stride, available, nullptr);
+}
+
+void IntraPredict4x4AndAdd(uint8_t* block, ptrdiff_t stride, int mode, unsigned available, const int16_t* residual) {
+    kVectorModes4x4<true>[mode](block, stride, available, residual);
 }
 
 void PlainIntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available) {

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Decoder/dsp/DecoderDsp.h"
+
 namespace decoder {
 
 enum IntraNeighbour : unsigned {
@@ -25,6 +27,8 @@ inline constexpr int kIntraChromaModes = 4;
 void IntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 // The plain form that defines the vector one above.
 void PlainIntraPredict4x4(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
+// Predicts and adds a rounded residual whose rows lie kMbResidualStride values apart, storing the block once.
+void IntraPredict4x4AndAdd(uint8_t* block, ptrdiff_t stride, int mode, unsigned available, const int16_t* residual);
 void IntraPredict8x8(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 void IntraPredict16x16(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);
 void IntraPredictChroma(uint8_t* block, ptrdiff_t stride, int mode, unsigned available);

@@ -27,6 +27,12 @@ constexpr auto kLumaBlockCorners = [] {
     return corners;
 }();
 
+// Where each luma block starts in a raster of the macroblock's residual.
+ptrdiff_t ResidualOffset(int block) {
+    const BlockCorner corner = kLumaBlockCorners[block];
+    return corner.row * kMbResidualStride + corner.column;
+}
+
 // Adds the residual of one macroblock (H.264 8.5).
 class ResidualAdder {
 public:
@@ -38,23 +44,28 @@ public:
         return samples_.luma + corner.row * samples_.luma_stride + corner.column;
     }
 
-    // For luma blocks that are transformed with their own DC, in the macroblock's transform size.
-    auto LumaBlockAdder() const {
-        const bool is8x8 = mb_.transform_size_8x8_flag;
-        const Dequantiser levels = is8x8 ? Dequantiser8x8() : Dequantiser4x4(0);
-        const ResidualKernel kernel = is8x8 ? kernels_.DequantIdct8x8Add : kernels_.DequantIdct4x4AddB;
-        return [this, levels, kernel](int block) {
-            kernel(LumaBlock(block), samples_.luma_stride, mb_.Levels(block), levels.scale, levels.qpDiv6);
+    auto Luma8x8Adder() const {
+        const Dequantiser levels = Dequantiser8x8();
+        return [this, levels](int block) {
+            kernels_.DequantIdct8x8Add(LumaBlock(block), samples_.luma_stride, mb_.Levels(block), levels.scale,
+                                       levels.qpDiv6);
         };
     }
 
+    // The residual of each 4x4 block with levels, rounded, into a raster kMbResidualStride values wide.
+    void Luma4x4Residuals(int16_t* residuals) const {
+        const Dequantiser levels = Dequantiser4x4(0);
+        for (unsigned squares = CodedSquares(); squares != 0; squares &= squares - 1) {
+            const int first = std::countr_zero(squares);
+            kernels_.DequantIdctSquare(residuals + ResidualOffset(first), mb_.Levels(first), levels.scale,
+                                       levels.qpDiv6);
+        }
+    }
+
     void InterLumaResidual() const {
-        constexpr unsigned kFirstBlocks = BlockBits(0, 4, 8, 12);
-        const unsigned pairs = mb_.coeff_mask | mb_.coeff_mask >> 1;
-        unsigned squares = (pairs | pairs >> 2) & kFirstBlocks;
+        unsigned squares = CodedSquares();
         if (mb_.transform_size_8x8_flag) {
-            for (const auto add = LumaBlockAdder(); squares != 0; squares &= squares - 1)
-                add(std::countr_zero(squares));
+            for (const auto add = Luma8x8Adder(); squares != 0; squares &= squares - 1) add(std::countr_zero(squares));
             return;
         }
         for (const Dequantiser levels = Dequantiser4x4(0); squares != 0; squares &= squares - 1) {
@@ -98,6 +109,13 @@ private:
         return {scaling_.LevelScale8x8[mb_.IsIntra() ? 0 : 1][mb_.qp[0] % 6], mb_.qp[0] / 6};
     }
 
+    // The first block of each 8x8 square that has levels.
+    unsigned CodedSquares() const {
+        constexpr unsigned kFirstBlocks = BlockBits(0, 4, 8, 12);
+        const unsigned pairs = mb_.coeff_mask | mb_.coeff_mask >> 1;
+        return (pairs | pairs >> 2) & kFirstBlocks;
+    }
+
     bool SquareHasLevels(int firstBlock) const { return (mb_.coeff_mask >> firstBlock & 0xF) != 0; }
 
     // Four blocks whose DCs came from a DC transform.
@@ -125,20 +143,34 @@ bool HasLowerLeft(const IntraAvailability& available) {
     return (available.left >> kFirstLowerBlock & 1) != 0;
 }
 
-// Each block predicts from the finished blocks before it.
-template <auto kPredict, int kBlockStep>
-void ReconstructIntraNxN(const Macroblock& mb, ptrdiff_t stride, const ResidualAdder& residual) {
-    const auto addResidual = residual.LumaBlockAdder();
-    for (int block = 0; block < kLumaBlocks; block += kBlockStep) {
-        kPredict(residual.LumaBlock(block), stride, mb.intra.intra_pred_modes[block],
-                 NeighboursOf(mb.intra.available, block));
+// Each block predicts from the finished blocks before it. The residuals do not depend on the predictions, so they are
+// all transformed first, out of the chain in which each block waits for the one before.
+void ReconstructIntra4x4(const Macroblock& mb, ptrdiff_t stride, const ResidualAdder& residual) {
+    alignas(32) int16_t residuals[kMbSize * kMbResidualStride];
+    residual.Luma4x4Residuals(residuals);
+    for (int block = 0; block < kLumaBlocks; ++block) {
+        uint8_t* samples = residual.LumaBlock(block);
+        const int mode = mb.intra.intra_pred_modes[block];
+        const unsigned available = NeighboursOf(mb.intra.available, block);
+        if (mb.HasLevels(block))
+            IntraPredict4x4AndAdd(samples, stride, mode, available, residuals + ResidualOffset(block));
+        else
+            IntraPredict4x4(samples, stride, mode, available);
+    }
+}
+
+void ReconstructIntra8x8(const Macroblock& mb, ptrdiff_t stride, const ResidualAdder& residual) {
+    const auto addResidual = residual.Luma8x8Adder();
+    for (int block = 0; block < kLumaBlocks; block += 4) {
+        IntraPredict8x8(residual.LumaBlock(block), stride, mb.intra.intra_pred_modes[block],
+                        NeighboursOf(mb.intra.available, block));
         if (mb.HasLevels(block)) addResidual(block);
     }
 }
 
 void ReconstructIntraLuma(const Macroblock& mb, const SampleArea& samples, const ResidualAdder& residual) {
-    if (mb.mb_kind == kMbIntra4x4) return ReconstructIntraNxN<IntraPredict4x4, 1>(mb, samples.luma_stride, residual);
-    if (mb.mb_kind == kMbIntra8x8) return ReconstructIntraNxN<IntraPredict8x8, 4>(mb, samples.luma_stride, residual);
+    if (mb.mb_kind == kMbIntra4x4) return ReconstructIntra4x4(mb, samples.luma_stride, residual);
+    if (mb.mb_kind == kMbIntra8x8) return ReconstructIntra8x8(mb, samples.luma_stride, residual);
     const unsigned available = NeighboursOf(mb.intra.available, 0);
     IntraPredict16x16(samples.luma, samples.luma_stride, mb.intra.Intra16x16PredMode,
                       HasLowerLeft(mb.intra.available) ? available : available & ~kIntraLeft);

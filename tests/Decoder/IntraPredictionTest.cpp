@@ -54,12 +54,21 @@ public:
 
     std::vector<uint8_t> Predict(int mode, unsigned available) {
         predictor_.predict(&At(0, 0), stride_, mode, available);
+        return Block();
+    }
+
+    std::vector<uint8_t> PredictAndAdd(int mode, unsigned available, const int16_t* residual) {
+        IntraPredict4x4AndAdd(&At(0, 0), stride_, mode, available, residual);
+        return Block();
+    }
+
+private:
+    std::vector<uint8_t> Block() {
         std::vector<uint8_t> block;
         for (int y = 0; y < predictor_.size; ++y) block.insert(block.end(), &At(0, y), &At(predictor_.size, y));
         return block;
     }
 
-private:
     Predictor predictor_;
     int stride_;
     std::vector<uint8_t> samples_;
@@ -99,6 +108,30 @@ TEST(IntraPrediction, VectorFormsMatchThePlainOnes) {
                     EXPECT_EQ(vector.Predict(mode, available), plain.Predict(mode, available))
                         << vectorForm.name << " seed " << seed << " mode " << mode << " available " << available;
                 }
+            }
+        }
+    }
+}
+
+TEST(IntraPrediction, A4x4BlockWithItsResidualIsItsPredictionPlusTheResidual) {
+    std::mt19937 random(4);
+    for (unsigned seed = 0; seed < 8; ++seed) {
+        for (int mode = 0; mode < kIntraNxNModes; ++mode) {
+            for (unsigned available = 0; available < 2 * kIntraTopLeft; ++available) {
+                std::vector<int16_t> residual(4 * kMbResidualStride);
+                std::ranges::generate(residual, [&] { return static_cast<int16_t>(random() % 601) - 300; });
+                Canvas plain(kPredictors[1], seed);
+                Canvas fused(kPredictors[1], seed);
+                if (seed % 2) {
+                    plain.MakeBlackAndWhite();
+                    fused.MakeBlackAndWhite();
+                }
+                std::vector<uint8_t> expected = plain.Predict(mode, available);
+                for (int i = 0; i < 16; ++i)
+                    expected[i] = static_cast<uint8_t>(
+                        std::clamp(expected[i] + residual[i / 4 * kMbResidualStride + i % 4], 0, 255));
+                EXPECT_EQ(fused.PredictAndAdd(mode, available, residual.data()), expected)
+                    << "seed " << seed << " mode " << mode << " available " << available;
             }
         }
     }

@@ -120,10 +120,18 @@ TEST_F(ResidualKernelTest, ASquareIsItsFourBlocks) {
                 plain.DequantIdct4x4AddB(corner, 8, &c.levels[16 * k], c.scale.data(), c.qpDiv6);
         }
         for (const Form& form : forms_) {
+            const ResidualKernels& kernels = form.table.residual;
             Block actual = prediction;
-            form.table.residual.DequantIdctSquareAdd(&actual(0, 0), 8, c.levels.data(), c.scale.data(), c.qpDiv6,
-                                                     hasDc ? dc.data() : nullptr);
+            kernels.DequantIdctSquareAdd(&actual(0, 0), 8, c.levels.data(), c.scale.data(), c.qpDiv6,
+                                         hasDc ? dc.data() : nullptr);
             ASSERT_EQ(actual.samples, expected.samples) << form.name << ' ' << trial;
+            if (hasDc) continue;
+            // The same residual, transformed ahead and added later.
+            std::vector<int16_t> residual(8 * kMbResidualStride);
+            kernels.DequantIdctSquare(residual.data(), c.levels.data(), c.scale.data(), c.qpDiv6);
+            const Block added = MakeBlock(
+                8, 8, [&](int x, int y) { return Clip1(prediction(x, y) + residual[y * kMbResidualStride + x]); });
+            ASSERT_EQ(added.samples, expected.samples) << form.name << " ahead " << trial;
         }
     }
 }
