@@ -156,8 +156,8 @@ constexpr auto kShortLevels = [] {
 
 // A level takes at most 20 bits unless it escapes; 26 bits show whether it does, and hold its prefix if it does.
 constexpr unsigned kBitsBeforeLevel = kMaxLevelPrefix + 1;
-// total_zeros and the runs take at most 41 bits.
-constexpr unsigned kBitsOfZeros = 41;
+// total_zeros and the runs take at most 41 bits, which a refill provides.
+static_assert(BitWindow::kCapacity >= 41);
 
 // The levels behind the trailing ones, from the highest frequency down (9.2.2.1).
 //
@@ -249,7 +249,8 @@ static_assert(std::ranges::all_of(kOnesOnlyBlocks, [](const auto& entries) {
 // storing zeros where they do no harm: about a quarter of the blocks have none, too many for a branch to be predicted.
 //
 // The window holds the byte that a block of only trailing ones looks up; the long way refills once for total_zeros and
-// all the runs.
+// all the runs, whether or not the window is low: too many blocks come this way after a long or a short token and
+// levels for a test of the window to be predicted.
 template <int kMaxNumCoeff>
 [[gnu::always_inline]] inline int ReadCoefficients(BitWindow& bits, int token, const uint8_t* scan, int16_t* block) {
     const int totalCoeff = token >> 2;
@@ -272,7 +273,7 @@ template <int kMaxNumCoeff>
         }
     }
 
-    bits.Ensure(kBitsOfZeros);
+    bits.Refill();
     const VlcTable* totalZeros =
         kMaxNumCoeff == MaxNumCoeff(kChromaDc) ? TOTAL_ZEROS_CHROMA_DC_VLC.data() : TOTAL_ZEROS_VLC.data();
     const bool isFull = totalCoeff == kMaxNumCoeff;
