@@ -1,6 +1,8 @@
-// Holds the next bits of a stream in a register, for a run of short codes: reading one waits for no load.
+// Holds the next bits of a stream in a register, for runs of short codes: reading one waits for no load of the stream
+// and no store of its position.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Decoder/macroblock/VlcTable.h"
@@ -8,32 +10,34 @@
 
 namespace decoder {
 
+// The stream stands behind the bits held. It stays in memory, so that the few refills, and not the many codes between
+// them, pay for its place; a hot loop may work on a copy of the window and assign it back. Whatever reads the stream
+// itself takes it by `HandBack`, and a look at where it ends uses `Settled`.
 class BitWindow {
 public:
-    static constexpr int kCapacity = 57;
+    static constexpr unsigned kCapacity = 57;  // The valid bits of `BITSTREAM_READER::Peek64`.
 
-    // Until `Return`, `stream` stands behind the valid bits. It stays in memory, so that the few refills, and not the
-    // many codes between them, pay for its place.
-    explicit BitWindow(BITSTREAM_READER& stream) : ahead_(stream) { Refill(); }
+    explicit BitWindow(BITSTREAM_READER& stream) : ahead_(&stream) {}
 
-    // Afterwards `kCapacity` bits may be consumed. Bits below the valid ones are zero or already right.
+    // Afterwards `kCapacity` bits are held. Bits below those held are zero or already right.
     [[gnu::always_inline]] void Refill() {
-        bits_ |= ahead_.Peek64() >> valid_;
-        ahead_.SkipBits(kCapacity - valid_);
-        valid_ = kCapacity;
+        bits_ |= ahead_->Peek64() >> held_;
+        ahead_->SkipBits(kCapacity - held_);
+        held_ = kCapacity;
     }
 
-    // Refills unless `count` bits may be consumed already. A run of short codes then shares one refill.
+    // Refills unless `count` bits are held already. A run of short codes then shares one refill.
     [[gnu::always_inline]] void Ensure(unsigned count) {
-        if (valid_ < count) Refill();
+        if (held_ < count) Refill();
     }
 
     // First bit highest.
     uint64_t Bits() const { return bits_; }
+    int Held() const { return static_cast<int>(held_); }
 
     void Skip(unsigned count) {
         bits_ <<= count;
-        valid_ -= count;
+        held_ -= count;
     }
 
     // `count` is at least 1.
@@ -49,13 +53,25 @@ public:
         return entry.value;
     }
 
-    // Moves the stream back to the first bit not consumed.
-    void Return() { ahead_.RewindBits(valid_); }
+    // Moves the stream back to the first bit not consumed and empties the window, so that the stream may be read.
+    BITSTREAM_READER& HandBack() {
+        ahead_->RewindBits(held_);
+        bits_ = 0;
+        held_ = 0;
+        return *ahead_;
+    }
+
+    // The stream as it would be after `HandBack`.
+    BITSTREAM_READER Settled() const {
+        BITSTREAM_READER settled = *ahead_;
+        settled.RewindBits(held_);
+        return settled;
+    }
 
 private:
-    BITSTREAM_READER& ahead_;
+    BITSTREAM_READER* ahead_;
     uint64_t bits_ = 0;
-    unsigned valid_ = 0;
+    unsigned held_ = 0;
 };
 
 }  // namespace decoder

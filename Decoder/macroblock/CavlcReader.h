@@ -6,27 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Decoder/macroblock/BitWindow.h"
 #include "Decoder/macroblock/MotionPrediction.h"
 #include "Decoder/syntax/BitstrmReader.h"
 #include "common/H264Tables.h"
 
 namespace decoder {
 
-// The reader holds the next bits of the stream in a window, as the residual does, so that the short codes of the
-// macroblock layer wait for no load of the stream and for no store of its position. `bits_` stands behind the bits
-// held; the window is handed back before anything reads the stream itself.
+// The reader reads the macroblock layer and the residual from one window of the stream, so that the short codes wait
+// for no load of the stream and for no store of its position, and a macroblock leaves its last bits to the next.
+// The window is handed back only to what reads the stream itself: PCM samples and long codes.
 class CavlcReader {
 public:
     static constexpr bool kKeepsMvd = false;
 
-    CavlcReader(const BITSTREAM_READER& bits, CurrentMb& current) : bits_(bits), current_(current) {}
+    CavlcReader(const BITSTREAM_READER& bits, CurrentMb& current) : stream_(bits), current_(current) {}
+    CavlcReader(const CavlcReader&) = delete;  // `window_` stands in front of `stream_`.
 
     bool DecodeMbSkipFlag() {
         if (skipRun_ < 0) skipRun_ = ReadUE();
         return skipRun_-- > 0;
     }
-    bool DecodeEndOfSliceFlag() const { return skipRun_ <= 0 && !Settled().MoreRBSPData(); }
-    bool Overran() const { return Settled().Overran(); }
+    bool DecodeEndOfSliceFlag() const { return skipRun_ <= 0 && !window_.Settled().MoreRBSPData(); }
+    bool Overran() const { return window_.Settled().Overran(); }
 
     bool DecodeMbFieldFlag(NeighbourMb /*leftPair*/, NeighbourMb /*upperPair*/) { return ReadFlag(); }
     unsigned DecodeMbType() { return static_cast<uint8_t>(ReadUE()); }
@@ -34,20 +36,20 @@ public:
     bool DecodeTransformSize8x8Flag() { return ReadFlag(); }
     unsigned DecodeIntraChromaPredMode() { return ReadUE(); }
 
-    // The last element before the residual, which reads the stream itself.
+    // Refills first, so that the residual, which follows, nearly always finds its first block in the window: whether
+    // it would find the window low otherwise is too irregular for a test of it to be predicted.
     int DecodeMbQpDelta() {
-        const auto delta = static_cast<int16_t>(BITSTREAM_READER::SignedCode(ReadUE()));
-        HandBack();
-        return delta;
+        window_.Refill();
+        return static_cast<int16_t>(BITSTREAM_READER::SignedCode(ReadUE()));
     }
 
     // Without a branch, for the flag is as likely set as not.
     int DecodeIntraNxNPredMode(int predicted) {
-        Ensure(4);
-        const auto code = static_cast<int>(window_ >> 60);
+        window_.Ensure(4);
+        const auto code = static_cast<int>(window_.Bits() >> 60);
         const int usePredicted = code >> 3;
         const int remaining = code + (code >= predicted ? 1 : 0);
-        Skip(4 - 3 * usePredicted);
+        window_.Skip(4 - 3 * usePredicted);
         return remaining + ((predicted - remaining) & -usePredicted);
     }
 
@@ -59,16 +61,17 @@ public:
     // Both components come from one look at the window when their codes lie in it, as all but huge differences do.
     template <int kWidth, int kHeight>
     MotionVector ReadMvd(int /*list*/, Partition<kWidth, kHeight> /*partition*/) {
-        Ensure(kShortCodeBits);
-        const int zerosX = std::countl_zero(window_ | 1);
+        window_.Ensure(kShortCodeBits);
+        const uint64_t bits = window_.Bits();
+        const int zerosX = std::countl_zero(bits | 1);
         if (zerosX <= kMaxShortZeros) [[likely]] {
-            const uint64_t rest = window_ << (2 * zerosX + 1);
+            const uint64_t rest = bits << (2 * zerosX + 1);
             const int zerosY = std::countl_zero(rest | 1);
             const int length = 2 * (zerosX + zerosY + 1);
-            if (length <= held_) [[likely]] {
+            if (length <= window_.Held()) [[likely]] {
                 const MotionVector mvd =
-                    MakeVector(SignedCode(window_ >> (63 - 2 * zerosX)), SignedCode(rest >> (63 - 2 * zerosY)));
-                Skip(length);
+                    MakeVector(SignedCode(bits >> (63 - 2 * zerosX)), SignedCode(rest >> (63 - 2 * zerosY)));
+                window_.Skip(length);
                 return mvd;
             }
         }
@@ -90,18 +93,16 @@ public:
 
     // Null when the data ends too soon.
     const uint8_t* ReadPcmSamples(size_t count) {
-        HandBack();
-        bits_.AlignToByte();
-        const uint8_t* samples = bits_.RemainingBytes().data();
-        bits_.SkipBits(8 * count);
-        return bits_.Overran() ? nullptr : samples;
+        BITSTREAM_READER& stream = window_.HandBack();
+        stream.AlignToByte();
+        const uint8_t* samples = stream.RemainingBytes().data();
+        stream.SkipBits(8 * count);
+        return stream.Overran() ? nullptr : samples;
     }
 
-    // The window is empty: mb_qp_delta came just before.
     int ReadResidual();
 
 private:
-    static constexpr int kCapacity = 57;  // The valid bits of `BITSTREAM_READER::Peek64`.
     // Each short code of ue(v) or se(v), of up to 15 leading zeros, lies in the window after `Ensure(kShortCodeBits)`.
     static constexpr int kMaxShortZeros = 15;
     static constexpr int kShortCodeBits = 2 * kMaxShortZeros + 1;
@@ -111,58 +112,23 @@ private:
         return BITSTREAM_READER::SignedCode(static_cast<uint32_t>(codeBits) - 1);
     }
 
-    // Afterwards at least `count` bits are held. Bits below those held are zero or already right.
-    void Ensure(int count) {
-        if (held_ >= count) [[likely]]
-            return;
-        window_ |= bits_.Peek64() >> held_;
-        bits_.SkipBits(kCapacity - held_);
-        held_ = kCapacity;
-    }
-
-    void Skip(int count) {
-        window_ <<= count;
-        held_ -= count;
-    }
-
     bool ReadFlag() {
-        Ensure(1);
-        const bool flag = static_cast<int64_t>(window_) < 0;
-        Skip(1);
-        return flag;
+        window_.Ensure(1);
+        return window_.Read(1) != 0;
     }
 
     // ue(v). Longer codes, and codes that run past the end, are read from the stream itself.
     uint32_t ReadUE() {
-        Ensure(kShortCodeBits);
-        const int zeros = std::countl_zero(window_ | 1);
-        if (zeros > kMaxShortZeros) [[unlikely]] {
-            HandBack();
-            return bits_.ReadExpGolombUE();
-        }
-        const int length = 2 * zeros + 1;
-        const auto code = static_cast<uint32_t>(window_ >> (64 - length)) - 1;
-        Skip(length);
-        return code;
+        window_.Ensure(kShortCodeBits);
+        const int zeros = std::countl_zero(window_.Bits() | 1);
+        if (zeros > kMaxShortZeros) [[unlikely]]
+            return window_.HandBack().ReadExpGolombUE();
+        return static_cast<uint32_t>(window_.Read(2 * zeros + 1)) - 1;
     }
 
-    // Moves the stream back to the first bit not consumed, and empties the window.
-    void HandBack() {
-        bits_.RewindBits(static_cast<size_t>(held_));
-        window_ = 0;
-        held_ = 0;
-    }
-
-    BITSTREAM_READER Settled() const {
-        BITSTREAM_READER settled = bits_;
-        settled.RewindBits(static_cast<size_t>(held_));
-        return settled;
-    }
-
-    BITSTREAM_READER bits_;
+    BITSTREAM_READER stream_;
+    BitWindow window_{stream_};
     CurrentMb& current_;
-    uint64_t window_ = 0;  // First bit highest.
-    int held_ = 0;
     int64_t skipRun_ = -1;  // Skipped macroblocks still to come; negative when the next mb_skip_run is due.
 };
 

@@ -354,13 +354,16 @@ private:
 
 }  // namespace
 
+// The residual goes on from the window that mb_qp_delta left, in a register, and leaves it full to the next
+// macroblock: whether the first code there would find it low is too irregular for a test of it to be predicted.
 int CavlcReader::ReadResidual() {
-    BitWindow window(bits_);
+    BitWindow window = window_;
     CoefficientCounts counts(current_);
     CavlcBlockReader blocks(window, counts, current_.mb);
     const int result = ReadResidualBlocks(blocks, current_.mb);
     current_.mb.coeff_mask |= counts.CodedBlocks(current_.mb.transform_size_8x8_flag);
-    window.Return();
+    window.Refill();
+    window_ = window;
     return result;
 }
 
