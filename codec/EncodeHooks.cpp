@@ -72,7 +72,11 @@ CMResult CCMZorvH264LGXCodecQ9::EncodeInto(const uint8_t* picture, std::span<uin
 
     if (CMResult result = PublishSize(output, static_cast<uint32_t>(padded))) return result;
     if (describable != kCmOk) return implementation_->HasWaitingOutput() ? describable : kCmOk;
-    return produced == 0 ? kCmOk : DescribeSamples(output, description);
+    // Until the host holds their descriptions, the samples written stay waiting as well.
+    if (produced != 0)
+        if (CMResult result = DescribeSamples(output, description)) return result;
+    implementation_->CommitDelivery();
+    return kCmOk;
 }
 
 CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(BufferDescriptor& output, std::span<uint8_t> description) {

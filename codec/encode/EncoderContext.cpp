@@ -57,6 +57,8 @@ public:
         return frameInfo_.BuildFrameInfo(output.first(produced));
     }
 
+    void Commit() { store_.Commit(); }
+
     std::span<const FrameInfo_t> FrameInfo() const { return frameInfo_.Records(); }
     bool HasPictures() const { return store_.HasPictures(); }
 
@@ -115,8 +117,15 @@ int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t
         return Record(error);
     if (deliver)
         if (int error = stream_->Deliver(output, atEnd, produced)) return Record(error);
+    ending_ = atEnd;
     ended_ = atEnd && !stream_->HasPictures();
     return kSuccessful;
+}
+
+void H264LGXEncoderContext::CommitDelivery() {
+    if (!stream_) return;
+    stream_->Commit();
+    ended_ = ending_ && !stream_->HasPictures();
 }
 
 bool H264LGXEncoderContext::HasWaitingOutput() const { return stream_ && stream_->HasPictures(); }

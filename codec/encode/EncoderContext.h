@@ -40,7 +40,11 @@ public:
     // kErrorInsufficientCompressedBuffer loses nothing: the picture was taken, and what did not fit comes with the
     // next call. After any other failure, ending the stream still delivers the pictures that were finished before it.
     // A picture after a stream that was ended and delivered whole begins a new stream, as an open does.
+    //
+    // The pictures written stay waiting until `CommitDelivery`, so that a call which fails after this one, as when
+    // the host cannot describe them, loses none of them: the next call writes them again.
     int EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, bool deliver, size_t& produced);
+    void CommitDelivery();
     bool HasWaitingOutput() const;
 
     // Describes the output of the last call.
@@ -51,7 +55,8 @@ private:
     std::unique_ptr<Stream> stream_;
     UncompressedFormatParams_t host_{};
     CompInfo_t row_{};
-    bool ended_ = false;  // The stream was ended, and everything in it delivered.
+    bool ending_ = false;  // The last call ended the stream.
+    bool ended_ = false;   // The stream was ended, and everything in it delivered.
 };
 
 }  // namespace codec

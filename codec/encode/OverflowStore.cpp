@@ -15,19 +15,25 @@ void OverflowStore::AddUnit(ByteSpan unit) {
 }
 
 int OverflowStore::Deliver(std::span<uint8_t> output, bool atEnd, size_t& produced) {
+    delivered_ = 0;
     const auto firstLeft = std::upper_bound(pictureEnds_.begin(), pictureEnds_.end(), output.size());
     const size_t fitting = firstLeft == pictureEnds_.begin() ? 0 : firstLeft[-1];
     const size_t left = (HasPictures() ? pictureEnds_.back() : 0) - fitting;
     if (fitting < overdue_ || left > (atEnd ? 0 : capacity_)) return kErrorInsufficientCompressedBuffer;
 
-    const auto delivered = bytes_.begin() + static_cast<ptrdiff_t>(fitting);
-    std::copy(bytes_.begin(), delivered, output.begin());
-    bytes_.erase(bytes_.begin(), delivered);
-    pictureEnds_.erase(pictureEnds_.begin(), firstLeft);
-    for (size_t& end : pictureEnds_) end -= fitting;
-    overdue_ = left;
+    std::copy(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(fitting), output.begin());
+    delivered_ = fitting;
     produced = fitting;
     return kSuccessful;
+}
+
+void OverflowStore::Commit() {
+    const auto firstLeft = std::upper_bound(pictureEnds_.begin(), pictureEnds_.end(), delivered_);
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(delivered_));
+    pictureEnds_.erase(pictureEnds_.begin(), firstLeft);
+    for (size_t& end : pictureEnds_) end -= delivered_;
+    overdue_ = HasPictures() ? pictureEnds_.back() : 0;
+    delivered_ = 0;
 }
 
 }  // namespace codec

@@ -19,16 +19,20 @@ public:
     void AddUnit(ByteSpan unit);
     bool HasPictures() const { return !pictureEnds_.empty(); }
 
-    // Moves the pictures that fit into `output`. Those that an earlier call left waiting must fit, and so must all of
+    // Copies the pictures that fit into `output`. Those that an earlier call left waiting must fit, and so must all of
     // them `atEnd`. Otherwise the result is kErrorInsufficientCompressedBuffer, and every picture stays for a larger
-    // buffer.
+    // buffer. The copied pictures stay too, until `Commit`: if the host cannot take them after all, the next call
+    // delivers them again.
     int Deliver(std::span<uint8_t> output, bool atEnd, size_t& produced);
+    // Lets go of the pictures that the last `Deliver` copied.
+    void Commit();
 
 private:
     uint64_t capacity_;
     std::vector<uint8_t> bytes_;
     std::vector<size_t> pictureEnds_;
-    size_t overdue_ = 0;  // bytes that an earlier call left
+    size_t overdue_ = 0;    // bytes that an earlier call left
+    size_t delivered_ = 0;  // bytes that the last `Deliver` copied
 };
 
 }  // namespace codec

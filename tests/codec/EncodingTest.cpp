@@ -105,6 +105,34 @@ TEST_F(Encoding, SamplesWithoutRoomForTheirDescriptionsWait) {
     }
 }
 
+// Samples without room for their descriptions wait; when they come, they come only with a call that can describe them
+// all, or stay waiting.
+TEST_F(Encoding, WaitingSamplesAreNotLostToADescriptionThatCannotHoldThemAll) {
+    constexpr int kWaiting = 14;  // more samples than 660 bytes can describe
+    const host::Format format = Format(kProxyFormat);
+    const FrameSource clip = MovingClip(format.coded);
+    const std::vector<Sample> expected = Encode(format, CodedRaw(format), clip, kWaiting + 2);
+
+    host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
+    encoder.SetOutputCapacity(1 << 22);
+    std::vector<Sample> samples;
+    encoder.SetDescriptionCapacity(kMinSampleDescSize, false);
+    for (int frame = 0; frame < kWaiting; ++frame) {
+        const uint32_t refusal = FailureOf([&] { AppendSamples(encoder.Encode(clip(frame)), samples); }).first;
+        EXPECT_TRUE(refusal == 0 || refusal == 264) << frame;
+    }
+    ASSERT_TRUE(samples.empty());
+
+    // The smallest description that the host may offer.
+    encoder.SetDescriptionCapacity(kMinSampleDescSize);
+    const Failure failure = FailureOf([&] { AppendSamples(encoder.Encode(clip(kWaiting)), samples); });
+    encoder.SetDescriptionCapacity(1 << 16);
+    AppendSamples(encoder.Encode(clip(kWaiting + 1)), samples);
+    AppendSamples(encoder.Flush(), samples);
+    EXPECT_EQ(samples.size(), expected.size()) << "the call with the small description answered " << failure.first;
+    EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(expected));
+}
+
 // A host that exports twice with one configuration gets two streams, each of which decodes alone.
 TEST_F(Encoding, AStreamAfterAFlushBeginsAfresh) {
     for (const uint32_t id : {kBPictureFormat, kProxyFormat}) {
