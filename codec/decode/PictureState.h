@@ -1,6 +1,7 @@
 // The buffer in which a host keeps one decoded picture for random access. The host may hand back anything in it.
 //
-//   0      the decoder's snapshot; the rest is zero
+//   0      the decoder's snapshot
+//   1024   how the planes lie; the rest is zero
 //   6112   the picture's header
 //   6128   Y, Cb and Cr, in whole macroblocks
 //          the motion of a reference frame, which direct prediction of a later B picture reads
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "Decoder/H264VidDecode.h"
@@ -15,9 +17,16 @@
 
 namespace codec {
 
+// How the planes of a buffer's picture lie, which a later sequence of the same format may change: the lines stored,
+// and the lines cropped above the picture. A buffer that the decoder did not write holds zeros, or anything at all.
+struct StoredLayout {
+    int32_t lines = 0;
+    int32_t croppedAtTop = 0;
+};
+
 struct PictureState {
     static constexpr size_t kReservedBytes = 6112;
-    static_assert(decoder::kDecoderStateBytes <= kReservedBytes);
+    static_assert(decoder::kDecoderStateBytes + sizeof(StoredLayout) <= kReservedBytes);
 
     uint8_t* memory = nullptr;  // null when the host has none
     size_t size = 0;
@@ -26,6 +35,14 @@ struct PictureState {
 
     std::span<uint8_t> Reserved() const { return {memory, kReservedBytes}; }
     auto Snapshot() const { return Reserved().first<decoder::kDecoderStateBytes>(); }
+    StoredLayout Layout() const {
+        StoredLayout layout;
+        std::memcpy(&layout, memory + decoder::kDecoderStateBytes, sizeof layout);
+        return layout;
+    }
+    void SetLayout(StoredLayout layout) const {
+        std::memcpy(memory + decoder::kDecoderStateBytes, &layout, sizeof layout);
+    }
     decoder::CALLER_FRAME_BUFFER* Frame() const {
         return memory ? reinterpret_cast<decoder::CALLER_FRAME_BUFFER*>(memory + kReservedBytes) : nullptr;
     }

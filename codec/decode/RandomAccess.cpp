@@ -112,6 +112,7 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
         std::ranges::fill(request.current.Reserved(), 0);
         decoder::H264DecodeSaveState(decoder_.Core(), request.current.Snapshot(),
                                      request.current.Motion(decoder_.StoredSize()));
+        request.current.SetLayout(decoder_.Layout());
     }
     return kSuccessful;
 }
@@ -139,7 +140,13 @@ int RandomAccess::SelectCachedPicture(const FrameRequest& request, Planes& pictu
     if (request.cachedPicture == kShowSecondReference) state = request.secondReference;
     if (!state) return kErrorNullBuffer;
     if (int error = CheckStateSizes(request)) return error;
-    picture = decoder_.VisiblePlanes(state.Frame()->Samples());
+    // The picture shows as it was decoded, also after a sequence that stores or crops pictures otherwise. A buffer
+    // that the decoder did not write shows as it would hold a picture of the current sequence.
+    StoredLayout layout = state.Layout();
+    if (layout.lines == 0) layout = decoder_.Layout();
+    const std::optional<Planes> visible = decoder_.VisiblePlanes(state.Frame()->Samples(), layout, state.size);
+    if (!visible) return kErrorInvalidInputBufferSize;
+    picture = *visible;
     return kSuccessful;
 }
 

@@ -99,10 +99,14 @@ int SequenceDecoder::NotePicture(int result) {
     return result;
 }
 
-Planes SequenceDecoder::VisiblePlanes(const uint8_t* stored) const {
-    Planes planes = PlanesOf(stored, storedSize_);
+std::optional<Planes> SequenceDecoder::VisiblePlanes(const uint8_t* stored, StoredLayout layout, size_t bytes) const {
+    const PictureSize size{storedSize_.width, layout.lines};
+    if (layout.lines <= 0 || layout.lines % 16 != 0 || layout.croppedAtTop < 0 ||
+        layout.croppedAtTop > layout.lines - codedSize_.lines || bytes < PictureStateSize(size))
+        return std::nullopt;
+    Planes planes = PlanesOf(stored, size);
     for (int plane = 0; plane < 3; ++plane)
-        planes[plane] += PictureSize{storedSize_.width, croppedAtTop_}.OfPlane(plane).Area();
+        planes[plane] += PictureSize{size.width, layout.croppedAtTop}.OfPlane(plane).Area();
     return planes;
 }
 

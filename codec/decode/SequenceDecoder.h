@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Decoder/H264VidDecode.h"
+#include "codec/decode/PictureState.h"
 #include "codec/scale/PlanarPicture.h"
 #include "codec/stream/Headers.h"
 
@@ -51,8 +52,10 @@ public:
 
     // Of the sequence that was started last; before that, of the format.
     PictureSize StoredSize() const { return storedSize_; }
-    // The visible part of planes of the stored size.
-    Planes VisiblePlanes(const uint8_t* stored) const;
+    StoredLayout Layout() const { return {storedSize_.lines, croppedAtTop_}; }
+    // The visible part of planes that lie as `layout` says, or nothing if such planes cannot hold a picture of the
+    // format within `bytes`.
+    std::optional<Planes> VisiblePlanes(const uint8_t* stored, StoredLayout layout, size_t bytes) const;
 
 private:
     int CheckFit(const SequenceParameterSetInfo& sps) const;

@@ -314,6 +314,43 @@ TEST_F(Scrubbing, ASequenceThatCropsElsewhereIsShownAsItCrops) {
     EXPECT_TRUE(Same(decoder.Show(second), expected));
 }
 
+// A picture kept from before a sequence that crops elsewhere is shown as it was cropped when it was decoded.
+TEST_F(Scrubbing, APictureKeptFromBeforeACropChangeShowsAsDecoded) {
+    const host::Format format = Format(kBPictureFormat);  // 540 lines in 544
+    std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 13);
+    ASSERT_EQ(samples[12].description.type, SamplePictureType::I);
+    ChangeSequence(samples[12], [](std::span<const uint8_t> sps) { return WithCrop(sps, 2, 0); });
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, Raw(format), samples[0].bytes);
+    Bytes first = decoder.NewState(), second = decoder.NewState();
+    const ByteSpan decoded = decoder.Decode(samples[0].bytes, {}, {}, first);
+    const Bytes expected(decoded.begin(), decoded.end());
+    decoder.Decode(samples[12].bytes, {}, {}, second);
+    EXPECT_TRUE(Same(decoder.Show(first), expected)) << "after the sequence that crops at the top";
+}
+
+// At 240 lines, fields store a macroblock row more than frames do. A host that keeps pictures from both sides of such
+// a splice sees each of them as it was decoded, whichever side the decoder is on now.
+TEST_F(Scrubbing, PicturesKeptFromBothSidesOfASpliceShowAsDecoded) {
+    const host::Format format = Format(3491);
+    const std::vector<Sample> frames = Encode(format, CodedRaw(format), MovingClip(format.coded), 1);
+    const host::Clip clip(352, 240);
+    TestEncoder encoder(352, 240);
+    encoder.SetFieldCoding(encoder::FieldCodingMode::Fields);
+    ASSERT_EQ(encoder.EncodeClip(1, [&](int frame) { return clip.Planar420(frame + 30); }), 0);
+    const std::vector<Sample> fields = SplitIntoSamples(encoder.Stream(), 2);
+    const Bytes frameExpected = Play(format, CodedRaw(format), frames).at(0);
+    const Bytes fieldExpected = Play(format, CodedRaw(format), fields).at(0);
+
+    // Presetting with the fields gives states large enough for both.
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), fields[0].bytes);
+    Bytes frameState = decoder.NewState(), fieldState = decoder.NewState();
+    EXPECT_TRUE(Same(decoder.Decode(frames[0].bytes, {}, {}, frameState), frameExpected));
+    EXPECT_TRUE(Same(decoder.Decode(fields[0].bytes, {}, {}, fieldState), fieldExpected));
+    EXPECT_TRUE(Same(decoder.Show(frameState), frameExpected)) << "the frame picture, after the fields";
+    EXPECT_TRUE(Same(decoder.Decode(frames[0].bytes, {}, {}, frameState), frameExpected));
+    EXPECT_TRUE(Same(decoder.Show(fieldState), fieldExpected)) << "the field picture, after the frames";
+}
+
 // Motion in the host's memory: a field flag on every macroblock of a progressive frame of an odd number of macroblock
 // rows, whose last row has no pair to look in. No stream of the sequence could set it, and it changes nothing.
 TEST_F(Scrubbing, ScribbledMotionStaysInsideTheFrame) {
