@@ -160,5 +160,42 @@ TEST_F(ResidualKernelTest, AScaledDcTakesThePlaceOfTheFirstLevel) {
         }
 }
 
+// Levels so large that the 16-bit forms fall back to wider ones, beside small ones, at every scale.
+TEST_F(ResidualKernelTest, ASquareTransformedAheadIsItsFourBlocksAtTheExtremes) {
+    const ResidualKernels& plain = PlainDecoderDspTable().residual;
+    constexpr int kLevels[] = {32767, -32768, -32767, 16384, -16384, 4096, 2047, -2048, 1, 0};
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int qpDiv6 = trial % 9;
+        const int qpMod6 = Between(0, 5);
+        std::array<uint16_t, 16> scale;
+        const int weight = trial % 3 == 0 ? 255 : trial % 3 == 1 ? 16 : Between(1, 255);
+        for (int k = 0; k < 16; ++k) scale[k] = static_cast<uint16_t>(weight * h264::NormAdjust4x4(qpMod6, k));
+        std::array<int16_t, 64> levels{};
+        const int pattern = Between(0, 3);
+        for (int i = 0; i < 64; ++i) {
+            // Whole blocks of extremes beside blocks of small levels: the square falls back as a whole.
+            const bool big =
+                pattern == 0 || (pattern == 1 && i / 16 == trial % 4) || (pattern == 2 && Between(0, 7) == 0);
+            levels[i] = static_cast<int16_t>(big ? kLevels[Between(0, 9)] : Between(-3, 3) * (pattern == 3));
+        }
+        const Block prediction = RandomBlock(8, 8);
+        Block expected = prediction;
+        for (int k = 0; k < 4; ++k)
+            plain.DequantIdct4x4AddB(&expected(4 * (k % 2), 4 * (k / 2)), 8, &levels[16 * k], scale.data(), qpDiv6);
+        for (const Form& form : forms_) {
+            std::vector<int16_t> residual(8 * kMbResidualStride);
+            form.table.residual.DequantIdctSquare(residual.data(), levels.data(), scale.data(), qpDiv6);
+            const Block added = MakeBlock(
+                8, 8, [&](int x, int y) { return Clip1(prediction(x, y) + residual[y * kMbResidualStride + x]); });
+            ASSERT_EQ(added.samples, expected.samples) << form.name << " trial " << trial << " qpDiv6 " << qpDiv6;
+            Block single = prediction;
+            for (int k = 0; k < 4; ++k)
+                form.table.residual.DequantIdct4x4AddB(&single(4 * (k % 2), 4 * (k / 2)), 8, &levels[16 * k],
+                                                       scale.data(), qpDiv6);
+            ASSERT_EQ(single.samples, expected.samples) << form.name << " single, trial " << trial;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace decoder
