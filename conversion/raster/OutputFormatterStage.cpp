@@ -88,7 +88,10 @@ void COutputFormatterStage::ChooseStructure(const UncompressedFormatParams_t& ho
     const CodedSize coded{format.codedWidth, format.codedHeight, format.fieldCount, format.rasterWidth,
                           format.rasterHeight};
     const bool wholePicture = StoresOneField(host.fieldOrder) && coded.IsOneFieldOfTheRaster(host.rasterGeometry);
-    progressiveChroma_ = wholePicture && format.codedWidth == 480;
+    // The chroma rows of a progressive frame belong to the frame, a row to each pair of lines, as the input side makes
+    // them; read as the rows of two fields, a horizontal chroma edge would come back as lines that alternate between
+    // its two sides.
+    progressiveChroma_ = wholePicture ? format.codedWidth == 480 : IsProgressive(host.fieldOrder);
     structureCode_ = !wholePicture ? host.fieldOrder : progressiveChroma_ ? Progressive : InterleavedField1Top;
 }
 
