@@ -68,20 +68,40 @@ CMResult CCMZorvH264LGXCodecQ9::EncodeInto(const uint8_t* picture, std::span<uin
     size_t produced = 0;
     if (int error = implementation_->EncodeFrame(picture, memory, describable == kCmOk, produced))
         return Fail(plugin::TranslateError(error), "H264LGXEncoder: Encode Stream failed\n");
-    const size_t padded = (produced + kSampleAlignment - 1) / kSampleAlignment * kSampleAlignment;
+    if (describable != kCmOk) {
+        if (CMResult result = PublishSize(output, 0)) return result;
+        return implementation_->HasWaitingOutput() ? describable : kCmOk;
+    }
 
-    if (CMResult result = PublishSize(output, static_cast<uint32_t>(padded))) return result;
-    if (describable != kCmOk) return implementation_->HasWaitingOutput() ? describable : kCmOk;
-    // Until the host holds their descriptions, the samples written stay waiting as well.
+    // The samples that the host cannot hold the descriptions of stay waiting, like those that do not fit the buffer:
+    // they come with the next call, or all of them with the flush.
+    size_t described = 0;
+    const std::span<const FrameInfo_t> pictures = implementation_->GetFrameInfo();
     if (produced != 0)
-        if (CMResult result = DescribeSamples(output, description)) return result;
-    implementation_->CommitDelivery();
+        if (CMResult result = DescribeSamples(description, picture == nullptr, described)) return result;
+    const size_t delivered = described < pictures.size() ? pictures[described].offset : produced;
+    const size_t padded = (delivered + kSampleAlignment - 1) / kSampleAlignment * kSampleAlignment;
+    std::fill(memory.begin() + static_cast<ptrdiff_t>(delivered), memory.begin() + static_cast<ptrdiff_t>(padded), 0);
+    if (CMResult result = PublishSize(output, static_cast<uint32_t>(padded))) return result;
+    if (produced != 0)
+        if (CMResult result = Set(output, BDA_SampleCount, static_cast<uint32_t>(described))) return result;
+    // Until the host holds their descriptions, the samples written stay waiting as well.
+    implementation_->CommitDelivery(delivered);
     return kCmOk;
 }
 
-CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(BufferDescriptor& output, std::span<uint8_t> description) {
-    std::ranges::fill(description, 0);
+CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(std::span<uint8_t> description, bool atEnd, size_t& described) {
     const std::span<const FrameInfo_t> pictures = implementation_->GetFrameInfo();
+    const CMResult result = WriteDescriptions(description, pictures, described);
+    if (result == kCmOk || atEnd || described == 0) return result;
+    // Written again without the sample that did not fit, of which the host's object may keep a part.
+    return WriteDescriptions(description, pictures.first(described), described);
+}
+
+CMResult CCMZorvH264LGXCodecQ9::WriteDescriptions(std::span<uint8_t> description, std::span<const FrameInfo_t> pictures,
+                                                  size_t& written) {
+    written = 0;
+    std::ranges::fill(description, 0);
     if (CMResult result =
             sampleDescription_->AttachMemory(description.data(), static_cast<uint32_t>(description.size())))
         return result;
@@ -90,13 +110,15 @@ CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(BufferDescriptor& output, std::s
             sampleDescription_->DetachMemory();
             return result;
         }
+        ++written;
     }
     if (CMResult result = sampleDescription_->DetachMemory()) {
         LogFormattedMessage(plugin::kLogError, "H264LGXEncoderQ9: SampleDesc DetachMemory Failed %d\n",
                             static_cast<int>(result));
+        written = 0;
         return result;
     }
-    return Set(output, BDA_SampleCount, static_cast<uint32_t>(pictures.size()));
+    return kCmOk;
 }
 
 CMResult CCMZorvH264LGXCodecQ9::AddNewSample(const FrameInfo_t& picture) {

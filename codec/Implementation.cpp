@@ -28,7 +28,7 @@ public:
     int EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, bool deliver, size_t& produced) override {
         return encoder_.EncodeFrame(picture, output, deliver, produced);
     }
-    void CommitDelivery() override { encoder_.CommitDelivery(); }
+    void CommitDelivery(size_t bytes) override { encoder_.CommitDelivery(bytes); }
     bool HasWaitingOutput() const override { return encoder_.HasWaitingOutput(); }
     std::span<const FrameInfo_t> GetFrameInfo() const override { return encoder_.GetFrameInfo(); }
     void SetEncoderOption(uint32_t option) override { encoder_.SetOption(option); }

@@ -31,7 +31,7 @@ public:
     // See H264LGXEncoderContext.
     virtual void SetEncoderFrameParams(const FrameParams& params) = 0;
     virtual int EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, bool deliver, size_t& produced) = 0;
-    virtual void CommitDelivery() = 0;
+    virtual void CommitDelivery(size_t bytes) = 0;
     virtual bool HasWaitingOutput() const = 0;
     virtual std::span<const FrameInfo_t> GetFrameInfo() const = 0;
     virtual void SetEncoderOption(uint32_t option) = 0;

@@ -57,7 +57,7 @@ public:
         return frameInfo_.BuildFrameInfo(output.first(produced));
     }
 
-    void Commit() { store_.Commit(); }
+    void Commit(size_t bytes) { store_.Commit(bytes); }
 
     std::span<const FrameInfo_t> FrameInfo() const { return frameInfo_.Records(); }
     bool HasPictures() const { return store_.HasPictures(); }
@@ -122,9 +122,9 @@ int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t
     return kSuccessful;
 }
 
-void H264LGXEncoderContext::CommitDelivery() {
+void H264LGXEncoderContext::CommitDelivery(size_t bytes) {
     if (!stream_) return;
-    stream_->Commit();
+    stream_->Commit(bytes);
     ended_ = ending_ && !stream_->HasPictures();
 }
 

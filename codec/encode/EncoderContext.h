@@ -41,10 +41,11 @@ public:
     // next call. After any other failure, ending the stream still delivers the pictures that were finished before it.
     // A picture after a stream that was ended and delivered whole begins a new stream, as an open does.
     //
-    // The pictures written stay waiting until `CommitDelivery`, so that a call which fails after this one, as when
-    // the host cannot describe them, loses none of them: the next call writes them again.
+    // The pictures written stay waiting until `CommitDelivery` lets go of the first `bytes` of them, so that a call
+    // which fails after this one, as when the host cannot describe them, loses none of them: the next call writes
+    // them again.
     int EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, bool deliver, size_t& produced);
-    void CommitDelivery();
+    void CommitDelivery(size_t bytes);
     bool HasWaitingOutput() const;
 
     // Describes the output of the last call.

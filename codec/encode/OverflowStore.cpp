@@ -27,11 +27,12 @@ int OverflowStore::Deliver(std::span<uint8_t> output, bool atEnd, size_t& produc
     return kSuccessful;
 }
 
-void OverflowStore::Commit() {
-    const auto firstLeft = std::upper_bound(pictureEnds_.begin(), pictureEnds_.end(), delivered_);
-    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(delivered_));
+void OverflowStore::Commit(size_t bytes) {
+    bytes = std::min(bytes, delivered_);
+    const auto firstLeft = std::upper_bound(pictureEnds_.begin(), pictureEnds_.end(), bytes);
+    bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(bytes));
     pictureEnds_.erase(pictureEnds_.begin(), firstLeft);
-    for (size_t& end : pictureEnds_) end -= delivered_;
+    for (size_t& end : pictureEnds_) end -= bytes;
     overdue_ = HasPictures() ? pictureEnds_.back() : 0;
     delivered_ = 0;
 }

@@ -24,8 +24,8 @@ public:
     // buffer. The copied pictures stay too, until `Commit`: if the host cannot take them after all, the next call
     // delivers them again.
     int Deliver(std::span<uint8_t> output, bool atEnd, size_t& produced);
-    // Lets go of the pictures that the last `Deliver` copied.
-    void Commit();
+    // Lets go of the first `bytes` that the last `Deliver` copied, which end a picture.
+    void Commit(size_t bytes);
 
 private:
     uint64_t capacity_;

@@ -105,32 +105,45 @@ TEST_F(Encoding, SamplesWithoutRoomForTheirDescriptionsWait) {
     }
 }
 
-// Samples without room for their descriptions wait; when they come, they come only with a call that can describe them
-// all, or stay waiting.
-TEST_F(Encoding, WaitingSamplesAreNotLostToADescriptionThatCannotHoldThemAll) {
-    constexpr int kWaiting = 14;  // more samples than 660 bytes can describe
+// Pictures that waited come out together, and a description of the smallest size that the host may give has room
+// for a dozen samples only. Those that do not fit wait for the next call, as when the description is missing.
+TEST_F(Encoding, WaitingSamplesComeAsTheirDescriptionsFit) {
     const host::Format format = Format(kProxyFormat);
     const FrameSource clip = MovingClip(format.coded);
-    const std::vector<Sample> expected = Encode(format, CodedRaw(format), clip, kWaiting + 2);
+    constexpr int kWaiting = 16, kFrames = kWaiting + 3;
+    const std::vector<Sample> expected = Encode(format, CodedRaw(format), clip, kFrames);
+    for (const bool smallOutput : {false, true}) {
+        SCOPED_TRACE(smallOutput ? "pictures wait for room" : "pictures wait for a description");
+        host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
+        std::vector<Sample> samples;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const bool waits = frame < kWaiting;
+            encoder.SetOutputCapacity(waits && smallOutput ? 8 : 1 << 22);
+            encoder.SetDescriptionCapacity(kMinSampleDescSize, !waits || smallOutput);
+            const uint32_t result = FailureOf([&] { AppendSamples(encoder.Encode(clip(frame)), samples); }).first;
+            if (waits)
+                EXPECT_TRUE(result == 0 || result == 36 || result == 264) << frame << ": " << result;
+            else
+                EXPECT_EQ(result, 0u) << frame;
+        }
+        encoder.SetDescriptionCapacity(1 << 16);
+        AppendSamples(encoder.Flush(), samples);
+        EXPECT_EQ(samples.size(), expected.size());
+        EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(expected));
+    }
 
+    // A flush that cannot describe everything that waits is refused, and gives it all once it can.
     host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
     encoder.SetOutputCapacity(1 << 22);
-    std::vector<Sample> samples;
     encoder.SetDescriptionCapacity(kMinSampleDescSize, false);
-    for (int frame = 0; frame < kWaiting; ++frame) {
-        const uint32_t refusal = FailureOf([&] { AppendSamples(encoder.Encode(clip(frame)), samples); }).first;
-        EXPECT_TRUE(refusal == 0 || refusal == 264) << frame;
-    }
-    ASSERT_TRUE(samples.empty());
-
-    // The smallest description that the host may offer.
+    std::vector<Sample> samples;
+    for (int frame = 0; frame < kWaiting; ++frame) FailureOf([&] { encoder.Encode(clip(frame)); });
     encoder.SetDescriptionCapacity(kMinSampleDescSize);
-    const Failure failure = FailureOf([&] { AppendSamples(encoder.Encode(clip(kWaiting)), samples); });
+    EXPECT_EQ(FailureOf([&] { AppendSamples(encoder.Flush(), samples); }).first, 260u);
     encoder.SetDescriptionCapacity(1 << 16);
-    AppendSamples(encoder.Encode(clip(kWaiting + 1)), samples);
     AppendSamples(encoder.Flush(), samples);
-    EXPECT_EQ(samples.size(), expected.size()) << "the call with the small description answered " << failure.first;
-    EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(expected));
+    const std::vector<Sample> shorter = Encode(format, CodedRaw(format), clip, kWaiting);
+    EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(shorter));
 }
 
 // A host that exports twice with one configuration gets two streams, each of which decodes alone.
