@@ -75,11 +75,12 @@ CMResult CCMZorvH264LGXCodecQ9::EncodeInto(const uint8_t* picture, std::span<uin
 
     // The samples that the host cannot hold the descriptions of stay waiting, like those that do not fit the buffer:
     // they come with the next call, or all of them with the flush.
-    size_t described = 0;
-    const std::span<const FrameInfo_t> pictures = implementation_->GetFrameInfo();
-    if (produced != 0)
-        if (CMResult result = DescribeSamples(description, picture == nullptr, described)) return result;
-    const size_t delivered = described < pictures.size() ? pictures[described].offset : produced;
+    size_t described = 0, delivered = produced;
+    if (produced != 0) {
+        const std::span<const FrameInfo_t> pictures = implementation_->GetFrameInfo();
+        if (CMResult result = DescribeSamples(description, pictures, picture == nullptr, described)) return result;
+        if (described < pictures.size()) delivered = pictures[described].offset;
+    }
     const size_t padded = (delivered + kSampleAlignment - 1) / kSampleAlignment * kSampleAlignment;
     std::fill(memory.begin() + static_cast<ptrdiff_t>(delivered), memory.begin() + static_cast<ptrdiff_t>(padded), 0);
     if (CMResult result = PublishSize(output, static_cast<uint32_t>(padded))) return result;
@@ -90,8 +91,8 @@ CMResult CCMZorvH264LGXCodecQ9::EncodeInto(const uint8_t* picture, std::span<uin
     return kCmOk;
 }
 
-CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(std::span<uint8_t> description, bool atEnd, size_t& described) {
-    const std::span<const FrameInfo_t> pictures = implementation_->GetFrameInfo();
+CMResult CCMZorvH264LGXCodecQ9::DescribeSamples(std::span<uint8_t> description, std::span<const FrameInfo_t> pictures,
+                                                bool atEnd, size_t& described) {
     const CMResult result = WriteDescriptions(description, pictures, described);
     if (result == kCmOk || atEnd || described == 0) return result;
     // Written again without the sample that did not fit, of which the host's object may keep a part.

@@ -40,9 +40,10 @@ private:
     CMResult EncodeFrameInternal(BufferDescriptor& picture, BufferDescriptor& output) override;
     CMResult FlushBuffersInternal(BufferDescriptor& output) override;
     CMResult EncodeInto(const uint8_t* picture, std::span<uint8_t> memory, BufferDescriptor& output);
-    // Describes the first samples of the call's pictures that the description holds, at least one and all of them
-    // `atEnd`, and gives their count.
-    CMResult DescribeSamples(std::span<uint8_t> description, bool atEnd, size_t& described);
+    // Describes the first of `pictures` that the description holds, at least one and all of them `atEnd`, and gives
+    // their count.
+    CMResult DescribeSamples(std::span<uint8_t> description, std::span<const FrameInfo_t> pictures, bool atEnd,
+                             size_t& described);
     CMResult WriteDescriptions(std::span<uint8_t> description, std::span<const FrameInfo_t> pictures, size_t& written);
     CMResult AddNewSample(const FrameInfo_t& picture);
 

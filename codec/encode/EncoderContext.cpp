@@ -98,7 +98,7 @@ int H264LGXEncoderContext::Open(const UncompressedFormatParams_t& host, const Co
 
 void H264LGXEncoderContext::Close() {
     stream_.reset();
-    ended_ = false;
+    ending_ = false;
 }
 
 int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t> output, bool deliver,
@@ -109,7 +109,7 @@ int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t
     output = output.first(output.size() / kSampleAlignment * kSampleAlignment);
     std::fill(output.begin(), output.end(), 0);
     // Pictures after the end of a stream would continue it without an IDR picture.
-    if (ended_ && !atEnd)
+    if (Ended() && !atEnd)
         if (int error = Open(host_, row_)) return error;
     if (!stream_) return atEnd ? kSuccessful : Record(kErrorNoInitialization);
 
@@ -118,14 +118,11 @@ int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t
     if (deliver)
         if (int error = stream_->Deliver(output, atEnd, produced)) return Record(error);
     ending_ = atEnd;
-    ended_ = atEnd && !stream_->HasPictures();
     return kSuccessful;
 }
 
 void H264LGXEncoderContext::CommitDelivery(size_t bytes) {
-    if (!stream_) return;
-    stream_->Commit(bytes);
-    ended_ = ending_ && !stream_->HasPictures();
+    if (stream_) stream_->Commit(bytes);
 }
 
 bool H264LGXEncoderContext::HasWaitingOutput() const { return stream_ && stream_->HasPictures(); }

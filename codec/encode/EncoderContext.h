@@ -52,12 +52,14 @@ public:
     std::span<const FrameInfo_t> GetFrameInfo() const;
 
 private:
+    // The stream was ended, and everything in it delivered.
+    bool Ended() const { return ending_ && !HasWaitingOutput(); }
+
     class Stream;
     std::unique_ptr<Stream> stream_;
     UncompressedFormatParams_t host_{};
     CompInfo_t row_{};
     bool ending_ = false;  // The last call ended the stream.
-    bool ended_ = false;   // The stream was ended, and everything in it delivered.
 };
 
 }  // namespace codec
