@@ -117,7 +117,7 @@ private:
         return window_.Read(1) != 0;
     }
 
-    // ue(v). Longer codes, and codes that run past the end, are read from the stream itself.
+    // ue(v). Longer codes are read from the stream itself.
     uint32_t ReadUE() {
         window_.Ensure(kShortCodeBits);
         const int zeros = std::countl_zero(window_.Bits() | 1);
