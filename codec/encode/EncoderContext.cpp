@@ -57,7 +57,10 @@ public:
         return frameInfo_.BuildFrameInfo(output.first(produced));
     }
 
-    void Commit(size_t bytes) { store_.Commit(bytes); }
+    void Commit(size_t bytes) {
+        store_.Commit(bytes);
+        frameInfo_.Commit(bytes);
+    }
 
     std::span<const FrameInfo_t> FrameInfo() const { return frameInfo_.Records(); }
     bool HasPictures() const { return store_.HasPictures(); }

@@ -12,6 +12,7 @@ FrameInfo_t& FrameInfoBuilder::AddPicture(SamplePictureType type) {
 
 int FrameInfoBuilder::BuildFrameInfo(ByteSpan output) {
     records_.clear();
+    picturesSinceIntra_ = committedSinceIntra_;
     size_t pictureBegin = 0;
     bool spsSeen = false, ppsSeen = false;
     for (size_t offset = 0; offset < output.size();) {
@@ -34,6 +35,13 @@ int FrameInfoBuilder::BuildFrameInfo(ByteSpan output) {
         }
     }
     return kSuccessful;
+}
+
+void FrameInfoBuilder::Commit(size_t bytes) {
+    for (const FrameInfo_t& picture : records_) {
+        if (picture.offset >= bytes) break;
+        committedSinceIntra_ = picture.picturesSinceIntra;
+    }
 }
 
 EncodedUnitScan FrameInfoBuilder::ScanEncodedUnits(ByteSpan output) {

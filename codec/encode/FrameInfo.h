@@ -33,8 +33,13 @@ struct EncodedUnitScan {
 // It sees a stream's outputs in order, one slice to a picture.
 class FrameInfoBuilder {
 public:
-    // Replaces the records. A unit that is neither a slice nor a parameter set gives kErrorInvalidNalType.
+    // Replaces the records. A unit that is neither a slice nor a parameter set gives kErrorInvalidNalType. The distance
+    // from the last I picture counts on from the pictures committed, so that pictures described again, since the host
+    // did not take them, keep the distance that they have in the stream.
     int BuildFrameInfo(ByteSpan output);
+
+    // The host took the output before `bytes`: the pictures that begin there will not be described again.
+    void Commit(size_t bytes);
 
     // The same for output that has other units too: adds records without offsets, and says what else it met.
     EncodedUnitScan ScanEncodedUnits(ByteSpan output);
@@ -46,6 +51,7 @@ private:
 
     std::vector<FrameInfo_t> records_;
     uint32_t picturesSinceIntra_ = 0;
+    uint32_t committedSinceIntra_ = 0;  // of the last picture that the host took
 };
 
 }  // namespace codec

@@ -17,6 +17,14 @@ Bytes WithoutPadding(const std::vector<Sample>& samples) {
     return Concatenate(trimmed);
 }
 
+// What the descriptions say of each picture, which must not depend on how the host took the samples.
+std::vector<std::tuple<SamplePictureType, bool, uint32_t>> Described(const std::vector<Sample>& samples) {
+    std::vector<std::tuple<SamplePictureType, bool, uint32_t>> described;
+    for (const auto& [bytes, description] : samples)
+        described.emplace_back(description.type, description.hasParameterSets, description.picturesSinceIntra);
+    return described;
+}
+
 TEST_F(Encoding, DescriptionsTellWhereEachPictureBeginsAndWhatItIs) {
     // The flush holds the end of one GOP and the start of the next.
     const host::Format format = Format(kBPictureFormat);
@@ -130,6 +138,7 @@ TEST_F(Encoding, WaitingSamplesComeAsTheirDescriptionsFit) {
         AppendSamples(encoder.Flush(), samples);
         EXPECT_EQ(samples.size(), expected.size());
         EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(expected));
+        EXPECT_EQ(Described(samples), Described(expected));
     }
 
     // A flush that cannot describe everything that waits is refused, and gives it all once it can.
@@ -144,6 +153,7 @@ TEST_F(Encoding, WaitingSamplesComeAsTheirDescriptionsFit) {
     AppendSamples(encoder.Flush(), samples);
     const std::vector<Sample> shorter = Encode(format, CodedRaw(format), clip, kWaiting);
     EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(shorter));
+    EXPECT_EQ(Described(samples), Described(shorter));
 }
 
 // A host that exports twice with one configuration gets two streams, each of which decodes alone.
