@@ -28,9 +28,9 @@ private:
     bool follows_intra_ = false;
 };
 
-// Replaces the samples of indices 0 and 1 in each list that the caller has a buffer for. `currentFrame` holds the
-// samples of the frame being decoded.
-void SetupSliceContext(const FrameModeBuffers& buffers, const SliceHeader& header, const uint8_t* currentFrame,
+// Replaces the samples of indices 0 and 1 in each list that the caller has a buffer for. For a slice of a second
+// field, `firstField` holds the samples of its frame, whose first field is decoded; otherwise it is null.
+void SetupSliceContext(const FrameModeBuffers& buffers, const SliceHeader& header, const uint8_t* firstField,
                        RefPicLists& lists);
 
 // The list whose first entry is the co-located picture of direct prediction: 1, but for one arrangement of B fields.

@@ -94,7 +94,8 @@ RefPicLists SetReferences(H264_DECODER_STRUCTURE& decoder, const SliceHeader& he
     RefPicLists lists = BuildRefPicLists(stores, current, header);
     int colocated_list = 1;
     if (decoder.caller_references.UsesCallerReferences(header) && frameMode) {
-        SetupSliceContext(*frameMode, header, current.samples.data(), lists);
+        const bool secondField = decoder.current_picture->field_pairing == FieldPairing::SecondField;
+        SetupSliceContext(*frameMode, header, secondField ? current.samples.data() : nullptr, lists);
         colocated_list = ColocatedList(*frameMode, header);
     }
 

@@ -15,16 +15,15 @@ bool IsIgnored(NalType type) {
     return (type >= PartitionA && type <= PartitionC) || type == Sei || (type >= AccessUnitDelimiter && type <= Filler);
 }
 
-// The state of the reference that was decoded last, whose snapshot holds both; or none.
+// The state of the reference that was decoded last, whose snapshot holds both; or none. For a B picture that is the
+// later one, an I picture too: one that is not IDR keeps the pictures before it, and no picture predicts from both an
+// IDR picture and one before it.
 PictureState LatestReference(const FrameRequest& request, SamplePictureKind kind) {
     const PictureState &first = request.firstReference, &second = request.secondReference;
     if (kind == SamplePictureKind::P) return first;
     if (kind == SamplePictureKind::ReferenceB) return second;
     if (kind != SamplePictureKind::OtherB || !first || !second) return {};
-    const auto isIntra = [](const PictureState& state) {
-        return state.Frame()->picture_type[0] == decoder::PictureCode::I;
-    };
-    return isIntra(second) && !isIntra(first) ? first : second;
+    return second;
 }
 
 PresetGeometry GeometryOf(const SequenceParameterSetInfo& sps) {

@@ -97,22 +97,41 @@ TEST_F(Scrubbing, BPicturesComeOutRightLongAfterTheirReferences) {
                                                  Encode(format, CodedRaw(format), MovingClip(format.coded), 61));
 }
 
-// Interlaced streams, in field pairs and in MBAFF frames, keep the motion of their field macroblocks too.
-TEST_F(Scrubbing, InterlacedBPicturesComeOutRightLongAfterTheirReferences) {
+// Streams of other encoders: in field pairs, either field first, and in MBAFF frames, which keep the motion of their
+// field macroblocks too; and in open groups of pictures, whose B pictures before an I picture that is not IDR predict
+// from it and from the P picture before it, with weights by their distances too.
+TEST_F(Scrubbing, BPicturesOfOtherStreamsComeOutRightLongAfterTheirReferences) {
+    using enum encoder::FieldCodingMode;
+    using enum encoder::WeightedBipred;
+    const struct {
+        const char* name;
+        encoder::FieldCodingMode coding;
+        bool mbaff, topFieldFirst;
+        int intraPeriod, idrPeriod;
+        encoder::WeightedBipred weights;
+    } kStreams[] = {
+        {"field pairs", Fields, false, true, 15, 15, Off},
+        {"MBAFF", Frames, true, true, 15, 15, Off},
+        {"field pairs, bottom field first", Fields, false, false, 15, 15, Off},
+        {"open groups of field pairs", Fields, false, true, 6, 30, Off},
+        {"open groups, implicit weights", Frames, false, true, 6, 30, Implicit},
+    };
     const host::Format format = Format(kCifFormat);
     const host::Clip clip(352, 288);
-    for (const bool mbaff : {false, true}) {
-        SCOPED_TRACE(mbaff ? "MBAFF" : "field pairs");
+    for (const auto& stream : kStreams) {
+        SCOPED_TRACE(stream.name);
         TestEncoder encoder(352, 288);
-        encoder.SetFieldCoding(mbaff ? encoder::FieldCodingMode::Frames : encoder::FieldCodingMode::Fields);
-        encoder.SetMbaff(mbaff);
+        encoder.SetFieldCoding(stream.coding);
+        encoder.SetMbaff(stream.mbaff);
+        encoder.SetFieldParity(stream.topFieldFirst);
         encoder.SetBFrameCount(2);
         encoder.SetRefFrameCount(1);
-        encoder.SetKeyFramePeriod(15);
-        encoder.SetIdrFramePeriod(15);
+        encoder.SetKeyFramePeriod(stream.intraPeriod);
+        encoder.SetIdrFramePeriod(stream.idrPeriod);
+        encoder.SetBiPredictionMode(stream.weights);
         ASSERT_EQ(encoder.EncodeClip(61, [&](int frame) { return clip.Planar420(frame); }), 0);
-        ExpectBPicturesRightLongAfterTheirReferences(format, CodedRaw(format),
-                                                     SplitIntoSamples(encoder.Stream(), mbaff ? 1 : 2));
+        ExpectBPicturesRightLongAfterTheirReferences(
+            format, CodedRaw(format), SplitIntoSamples(encoder.Stream(), stream.coding == Fields ? 2 : 1));
     }
 }
 
