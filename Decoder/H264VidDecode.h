@@ -85,6 +85,11 @@ void H264DecodeSaveState(H264_DECODER_STRUCTURE& decoder, std::span<uint8_t, kDe
 // very decoder saved since it was created or restarted; motion that it did not save is passed over.
 bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> state,
                             std::span<const SavedPictureState> motionOf);
+// Whether the bookkeeping holds as a reference the picture after which `state` was saved: a frame of its frame_num and
+// order counts. A state that this decoder did not save holds nothing of it; one that names no frame is taken at its
+// word.
+bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
+                              std::span<const uint8_t, kDecoderStateBytes> state);
 
 enum DecoderParam : int32_t {
     kParamVui = 16,           // Get only: the 32 words of VuiParameters.

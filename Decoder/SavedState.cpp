@@ -164,4 +164,16 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
     return true;
 }
 
+bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
+                              std::span<const uint8_t, kDecoderStateBytes> state) {
+    const SavedState saved = Read(state);
+    if (!IsOwn(decoder, saved)) return false;
+    const auto frame = std::ranges::find(saved.frames, saved.motion_of, &SavedFrame::decode_index);
+    if (saved.motion_of == kNoFrame || frame == saved.frames.end()) return true;
+    // A frame decoded again is the same picture under another decode_index.
+    return std::ranges::any_of(decoder.dpb.stores(), [&](const DECODER_FRAME_STORE& store) {
+        return store.IsReferenced() && store.FrameNum == frame->FrameNum && store.order.field == frame->order;
+    });
+}
+
 }  // namespace decoder

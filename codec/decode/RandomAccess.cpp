@@ -94,6 +94,11 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
                 if (state) motionOf[i++] = state.Saved(stored);
             const bool restored = decoder::H264DecodeRestoreState(decoder_.Core(), reference.Snapshot(), motionOf);
             if (!restored && kind != SamplePictureKind::P) return kErrorPictureNotFound;
+            // Nor does the later reference's bookkeeping serve when it lacks the earlier one: after a flush, when the
+            // earlier was decoded after it, or when the stream keeps a single reference frame.
+            if (kind != SamplePictureKind::P && request.firstReference &&
+                !decoder::H264DecodeHoldsReference(decoder_.Core(), request.firstReference.Snapshot()))
+                return kErrorPictureNotFound;
         }
     }
     if (decoder_.Exists()) decoder::H264DecodeMarkFrameStart(decoder_.Core());

@@ -175,6 +175,47 @@ TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
               kErrorPictureNotFound);
 }
 
+// In coding order I0 P3 B1 B2 I6 B4 B5, B4 and B5 predict from P3 and I6, and need the bookkeeping of I6 decoded after
+// P3. A host that decoded I6 after a flush, or before P3, has no state that holds both, and the B pictures are refused.
+TEST_F(Scrubbing, BPicturesWhoseLaterReferenceDoesNotHoldTheEarlierAreRefused) {
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    TestEncoder encoder(352, 288);
+    encoder.SetBFrameCount(2);
+    encoder.SetRefFrameCount(1);
+    encoder.SetKeyFramePeriod(6);
+    encoder.SetIdrFramePeriod(30);
+    encoder.SetBiPredictionMode(encoder::WeightedBipred::Implicit);
+    ASSERT_EQ(encoder.EncodeClip(9, [&](int frame) { return clip.Planar420(frame); }), 0);
+    const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream());
+    ASSERT_TRUE(IsB(samples[5]) && IsB(samples[6]) && !IsB(samples[4]));
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+
+    for (const bool flush : {true, false}) {
+        SCOPED_TRACE(flush ? "I6 after a flush" : "I6 before P3");
+        const Ref<ICodec> codec = plugin.CreateCodec();
+        host::FrameDecoder decoder(host, codec, format, CodedRaw(format), samples[0].bytes);
+        Bytes i0 = decoder.NewState(), p3 = decoder.NewState(), i6 = decoder.NewState(), b = decoder.NewState();
+        EXPECT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+        if (!flush) {
+            EXPECT_TRUE(Same(decoder.Decode(samples[4].bytes, {}, {}, i6), expected[6]));
+        }
+        EXPECT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p3), expected[3]));
+        if (flush) {
+            EXPECT_EQ(codec->FlushBuffers(nullptr), 0u);
+            EXPECT_TRUE(Same(decoder.Decode(samples[4].bytes, {}, {}, i6), expected[6]));
+        }
+        for (const size_t index : {5, 6})
+            EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[index].bytes, p3, i6, b); }).second, kErrorPictureNotFound)
+                << index;
+        // Decoded again in their order, the anchors give the B pictures.
+        EXPECT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+        EXPECT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p3), expected[3]));
+        EXPECT_TRUE(Same(decoder.Decode(samples[4].bytes, {}, {}, i6), expected[6]));
+        EXPECT_TRUE(Same(decoder.Decode(samples[5].bytes, p3, i6, b), expected[4]));
+    }
+}
+
 // The bits of the RBSP of a unit that begins with a three-byte start code, after its header byte; and back.
 struct RbspBits {
     explicit RbspBits(std::span<const uint8_t> unit) : head(unit.begin(), unit.begin() + 4) {
