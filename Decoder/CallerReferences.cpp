@@ -18,8 +18,20 @@ bool LeadsUpToIntra(const FrameModeBuffers& buffers, const SliceHeader& header, 
            after->picture_type[0] == PictureCode::I;
 }
 
-// A second field predicts from the first field of its own frame, which is the opposite field nearest to it, whichever
-// parity comes first (8.2.4.2.5).
+// The second field of a P frame predicts from its reference frame and from the first field of its own frame, in the
+// order and of the parities that its list gives (8.2.4.2.5), whichever parity comes first: where the stream keeps a
+// single reference frame, the first field alone.
+std::array<SampleSource, 2> SecondPFieldSources(const FrameModeBuffers& buffers, const RefPicList& list,
+                                                const uint8_t* firstField, int currentStore) {
+    std::array<SampleSource, 2> sources;
+    for (int index : {0, 1}) {
+        const StoredPicture named = list.entries[index].picture;
+        sources[index] = {named.store == currentStore ? firstField : buffers.references[0]->Samples(), named.structure};
+    }
+    return sources;
+}
+
+// A reference B field predicts from the first field of its own frame as a P field does.
 std::array<SampleSource, 2> CallerSources(const FrameModeBuffers& buffers, const SliceHeader& header, int list,
                                           const uint8_t* firstField) {
     const uint8_t* frame = buffers.references[list]->Samples();
@@ -28,8 +40,7 @@ std::array<SampleSource, 2> CallerSources(const FrameModeBuffers& buffers, const
 
     std::array<SampleSource, 2> sources = {{{frame, structure}, {frame, OppositeField(structure)}}};
     const bool isBottom = structure == kBottomFieldMb;
-    if (firstField && list == 0 && (header.slice_type == SliceType::P || IsReferenceBField(header)))
-        sources[1].frame = firstField;
+    if (firstField && list == 0 && IsReferenceBField(header)) sources[1].frame = firstField;
     if ((isBottom || list == 1) && LeadsUpToIntra(buffers, header, PictureCode::I)) std::swap(sources[0], sources[1]);
     return sources;
 }
@@ -37,10 +48,13 @@ std::array<SampleSource, 2> CallerSources(const FrameModeBuffers& buffers, const
 }  // namespace
 
 void SetupSliceContext(const FrameModeBuffers& buffers, const SliceHeader& header, const uint8_t* firstField,
-                       RefPicLists& lists) {
+                       int currentStore, RefPicLists& lists) {
     for (int list = 0; list < ListCount(header.slice_type); ++list) {
         if (!buffers.references[list]) continue;
-        const std::array<SampleSource, 2> sources = CallerSources(buffers, header, list, firstField);
+        const std::array<SampleSource, 2> sources =
+            firstField && header.slice_type == SliceType::P
+                ? SecondPFieldSources(buffers, lists[list], firstField, currentStore)
+                : CallerSources(buffers, header, list, firstField);
         for (int index : {0, 1}) lists[list].entries[index].samples = sources[index];
     }
 }

@@ -1,5 +1,5 @@
 // Frame mode: points the first reference indices of a slice at the pictures that the caller keeps. The rules for
-// fields assume that the top field comes first.
+// reference B fields assume that the top field comes first.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,14 @@
 
 namespace decoder {
 
-// A P field that follows an I picture is taken for the second field of an I frame. The caller has no references for
-// such a frame, so it predicts from the decoder's own stores.
+// The P second field of a frame whose first field is I has no references from the caller, so it predicts from the
+// decoder's own stores.
 class CallerReferencePolicy {
 public:
     // To be asked for every slice, in order.
-    bool UsesCallerReferences(const SliceHeader& header) {
+    bool UsesCallerReferences(const SliceHeader& header, bool secondField) {
         if (header.first_mb_in_slice == 0) {
-            follows_intra_ = previous_slice_type_ == SliceType::I;
+            follows_intra_ = secondField && previous_slice_type_ == SliceType::I;
             previous_slice_type_ = header.slice_type;
         }
         return !(header.key.IsField() && follows_intra_ && previous_slice_type_ != SliceType::B);
@@ -29,9 +29,10 @@ private:
 };
 
 // Replaces the samples of indices 0 and 1 in each list that the caller has a buffer for. For a slice of a second
-// field, `firstField` holds the samples of its frame, whose first field is decoded; otherwise it is null.
+// field, `firstField` holds the samples of its frame, in store `currentStore`, whose first field is decoded; otherwise
+// it is null.
 void SetupSliceContext(const FrameModeBuffers& buffers, const SliceHeader& header, const uint8_t* firstField,
-                       RefPicLists& lists);
+                       int currentStore, RefPicLists& lists);
 
 // The list whose first entry is the co-located picture of direct prediction: 1, but for one arrangement of B fields.
 int ColocatedList(const FrameModeBuffers& buffers, const SliceHeader& header);

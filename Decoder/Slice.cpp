@@ -93,9 +93,9 @@ RefPicLists SetReferences(H264_DECODER_STRUCTURE& decoder, const SliceHeader& he
     const DECODER_FRAME_STORE& current = *decoder.current_picture->frame_store;
     RefPicLists lists = BuildRefPicLists(stores, current, header);
     int colocated_list = 1;
-    if (decoder.caller_references.UsesCallerReferences(header) && frameMode) {
-        const bool secondField = decoder.current_picture->field_pairing == FieldPairing::SecondField;
-        SetupSliceContext(*frameMode, header, secondField ? current.samples.data() : nullptr, lists);
+    const bool secondField = decoder.current_picture->field_pairing == FieldPairing::SecondField;
+    if (decoder.caller_references.UsesCallerReferences(header, secondField) && frameMode) {
+        SetupSliceContext(*frameMode, header, secondField ? current.samples.data() : nullptr, current.index, lists);
         colocated_list = ColocatedList(*frameMode, header);
     }
 

@@ -175,6 +175,43 @@ TEST_F(Scrubbing, FieldPairsAreDecodedAgainFromTheSnapshotOfTheirReference) {
               kErrorPictureNotFound);
 }
 
+// A P field pair predicts from its reference frame and from its own first field, whichever field comes first. Where
+// the stream keeps a single reference frame, as here, the second field predicts from the first alone (8.2.5.3). What
+// the host decoded just before, such as the IDR picture of another group, changes nothing.
+TEST_F(Scrubbing, PFieldPairsComeOutRightWhateverWasDecodedBefore) {
+    constexpr size_t kGop = 6;
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    for (const bool topFieldFirst : {true, false}) {
+        SCOPED_TRACE(topFieldFirst ? "top field first" : "bottom field first");
+        TestEncoder encoder(352, 288);
+        encoder.SetFieldCoding(encoder::FieldCodingMode::Fields);
+        encoder.SetFieldParity(topFieldFirst);
+        encoder.SetBFrameCount(0);
+        encoder.SetRefFrameCount(1);
+        encoder.SetKeyFramePeriod(kGop);
+        encoder.SetIdrFramePeriod(kGop);
+        ASSERT_EQ(encoder.EncodeClip(2 * kGop, [&](int frame) { return clip.Planar420(frame); }), 0);
+        const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream(), 2);
+        const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+        ASSERT_EQ(expected.size(), 2 * kGop);
+
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        std::vector<Bytes> states(samples.size(), decoder.NewState());
+        for (size_t index = 0; index < samples.size(); ++index) {
+            const ByteSpan reference = index % kGop ? ByteSpan(states[index - 1]) : ByteSpan();
+            EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, reference, {}, states[index]), expected[index]))
+                << index;
+        }
+        Bytes current = decoder.NewState();
+        for (size_t index = 1; index < kGop; ++index) {
+            decoder.Decode(samples[kGop].bytes, {}, {}, current);
+            EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, states[index - 1], {}, current), expected[index]))
+                << "after the next IDR picture, " << index;
+        }
+    }
+}
+
 // In coding order I0 P3 B1 B2 I6 B4 B5, B4 and B5 predict from P3 and I6, and need the bookkeeping of I6 decoded after
 // P3. A host that decoded I6 after a flush, or before P3, has no state that holds both, and the B pictures are refused.
 TEST_F(Scrubbing, BPicturesWhoseLaterReferenceDoesNotHoldTheEarlierAreRefused) {
