@@ -32,18 +32,22 @@ std::optional<SamplePictureType> ReadSliceType(const NalUnitSpan& slice) {
 
 SamplePictureKind ClassifySamplePicture(ByteSpan sample) {
     size_t offset = 0;
+    SamplePictureKind kind = SamplePictureKind::None;
     while (const auto unit = FindNextNalUnit(sample, offset)) {
-        if (unit->Type() == NalType::PartitionB || unit->Type() == NalType::PartitionC) return SamplePictureKind::P;
+        if (unit->Type() == NalType::PartitionB || unit->Type() == NalType::PartitionC)
+            return kind == SamplePictureKind::None ? SamplePictureKind::P : kind;
         if (!unit->IsSliceData()) continue;
         switch (ReadSliceType(*unit).value_or(SamplePictureType::None)) {
-            case SamplePictureType::I: return SamplePictureKind::I;
-            case SamplePictureType::P: return SamplePictureKind::P;
+            case SamplePictureType::I:
+                if (kind == SamplePictureKind::None) kind = SamplePictureKind::I;
+                break;
+            case SamplePictureType::P: kind = SamplePictureKind::P; break;
             case SamplePictureType::B:
                 return unit->RefIdc() == 1 ? SamplePictureKind::ReferenceB : SamplePictureKind::OtherB;
             case SamplePictureType::None: break;
         }
     }
-    return SamplePictureKind::None;
+    return kind;
 }
 
 }  // namespace codec

@@ -27,7 +27,8 @@ std::optional<SamplePictureType> ReadSliceType(const NalUnitSpan& slice);
 
 enum class SamplePictureKind { None, I, P, ReferenceB, OtherB };
 
-// The kind of the first picture in `sample`.
+// The kind of the pictures in `sample` by the slice that predicts the most: a P picture may begin with an I slice, and
+// the second field of an I frame may be P. The first B slice decides.
 SamplePictureKind ClassifySamplePicture(ByteSpan sample);
 
 }  // namespace codec

@@ -359,6 +359,67 @@ Bytes Join(std::span<const uint8_t> first, std::span<const uint8_t> second) {
     return joined;
 }
 
+// A picture whose first slice is I, and whose others predict, is decoded again from its reference after other
+// pictures: the P second field of an I frame that is not IDR, and a P picture of two slices that begins with an I
+// slice.
+TEST_F(Scrubbing, PicturesThatBeginWithAnISliceAreDecodedAgainFromTheirReference) {
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    const auto encode = [&](bool fields, int slices, int intraPeriod, int bFrames) {
+        TestEncoder encoder(352, 288);
+        encoder.SetFieldCoding(fields ? encoder::FieldCodingMode::Fields : encoder::FieldCodingMode::Frames);
+        encoder.SetSliceCount(slices);
+        encoder.SetBFrameCount(bFrames);
+        encoder.SetRefFrameCount(1);
+        encoder.SetKeyFramePeriod(intraPeriod);
+        encoder.SetIdrFramePeriod(30);
+        encoder.SetKeyFrameOnSceneCut(false);
+        EXPECT_EQ(encoder.EncodeClip(30, [&](int frame) { return clip.Planar420(frame); }), 0);
+        return SplitIntoSamples(encoder.Stream(), fields ? 2 : 1);
+    };
+    const auto slicesOf = [](const Sample& sample) {
+        std::vector<ByteSpan> slices;
+        for (const ByteSpan unit : SplitNalUnits(sample.bytes))
+            if (const int type = unit[3] & 0x1F; type == 1 || type == 5) slices.push_back(unit);
+        return slices;
+    };
+
+    // The I slice of one stream's I picture, then the P slice of the other's P picture at the same place.
+    std::vector<Sample> mixed = encode(false, 2, 30, 0);
+    const std::vector<Sample> intra = encode(false, 2, 10, 0);
+    for (const size_t index : {10, 20}) {
+        const std::vector<ByteSpan> first = slicesOf(intra[index]), second = slicesOf(mixed[index]);
+        ASSERT_TRUE(first.size() == 2 && second.size() == 2);
+        mixed[index].bytes = Join(first[0], second[1]);
+    }
+    for (const auto& [name, samples] : {std::pair("field pairs", encode(true, 1, 10, 2)),
+                                        std::pair("a P picture that begins with an I slice", mixed)}) {
+        SCOPED_TRACE(name);
+        const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+        ASSERT_EQ(expected.size(), samples.size());
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        std::vector<Bytes> states(samples.size(), decoder.NewState());
+        std::vector<size_t> anchors;
+        for (size_t index = 0; index < samples.size(); ++index) {
+            if (IsB(samples[index])) continue;
+            const ByteSpan reference = anchors.empty() ? ByteSpan() : states[anchors.back()];
+            EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, reference, {}, states[index]),
+                             expected[DisplayIndex(samples, index)]))
+                << index;
+            anchors.push_back(index);
+        }
+        // Each anchor again, after an anchor at the other end of the stream.
+        Bytes current = decoder.NewState();
+        for (size_t k = 1; k < anchors.size(); ++k) {
+            const size_t other = k < anchors.size() / 2 ? anchors.size() - 1 : 1;
+            decoder.Decode(samples[anchors[other]].bytes, states[anchors[other - 1]], {}, current);
+            EXPECT_TRUE(Same(decoder.Decode(samples[anchors[k]].bytes, states[anchors[k - 1]], {}, current),
+                             expected[DisplayIndex(samples, anchors[k])]))
+                << "again, " << anchors[k];
+        }
+    }
+}
+
 // Each sequence parameter set comes with a second one of another id, and the second group of pictures with another
 // level_idc, as a stream may have at an IDR picture. The decoder takes them in, as in playback, and goes on.
 TEST_F(Scrubbing, OtherSequenceParameterSetsOfTheSameSizeKeepEarlierPicturesAtHand) {

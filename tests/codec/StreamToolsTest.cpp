@@ -40,11 +40,18 @@ TEST(NalUnits, AreCutAtStartCodesOfEitherLength) {
     EXPECT_FALSE(HasThreeStartCodes(Hex(cases[2].first)));
 }
 
-TEST(NalUnits, ASampleIsClassifiedByItsFirstReadableSlice) {
+TEST(NalUnits, ASampleIsClassifiedByItsReadableSliceThatPredictsTheMost) {
     using enum SamplePictureKind;
-    const std::pair<const char*, SamplePictureKind> cases[] = {
-        {"0000016742 00000168ce", None}, {"0000016588", I}, {"0000014198", P},          {"000001219c", ReferenceB},
-        {"000001419c", OtherB},          {"0000010380", P}, {"00000141 0000016588", I}, {"000001410000000000", None}};
+    const std::pair<const char*, SamplePictureKind> cases[] = {{"0000016742 00000168ce", None},
+                                                               {"0000016588", I},
+                                                               {"0000014198", P},
+                                                               {"000001219c", ReferenceB},
+                                                               {"000001419c", OtherB},
+                                                               {"0000010380", P},
+                                                               {"00000141 0000016588", I},
+                                                               {"000001410000000000", None},
+                                                               {"0000016588 0000014198", P},
+                                                               {"0000016588 000001419c 0000014198", OtherB}};
     for (const auto& [text, kind] : cases) EXPECT_EQ(ClassifySamplePicture(Hex(text)), kind) << text;
 }
 
