@@ -29,6 +29,22 @@ size_t DisplayIndex(const std::vector<Sample>& samples, size_t index) {
 
 class Scrubbing : public ModuleFixture {
 protected:
+    // Decodes each anchor from the one before it into its own state, and compares it with playback. Returns where the
+    // anchors lie.
+    static std::vector<size_t> DecodeAnchorsInOrder(host::FrameDecoder& decoder, const std::vector<Sample>& samples,
+                                                    const std::vector<Bytes>& expected, std::vector<Bytes>& states) {
+        std::vector<size_t> anchors;
+        for (size_t index = 0; index < samples.size(); ++index) {
+            if (IsB(samples[index])) continue;
+            const ByteSpan reference = anchors.empty() ? ByteSpan() : states[anchors.back()];
+            EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, reference, {}, states[index]),
+                             expected[DisplayIndex(samples, index)]))
+                << "sample " << index;
+            anchors.push_back(index);
+        }
+        return anchors;
+    }
+
     // A host that steps back through its pictures has the references of a B picture at hand, and decodes it long
     // after them, when the decoder has gone on to other pictures and to later groups of pictures, each with its
     // sequence parameter set. Direct prediction needs the motion that the later reference had, and the decoder's own
@@ -40,14 +56,7 @@ protected:
         host::FrameDecoder decoder(host, plugin.CreateCodec(), format, raw, samples[0].bytes);
 
         std::vector<Bytes> states(samples.size(), decoder.NewState());
-        std::vector<size_t> anchors;
-        for (size_t index = 0; index < samples.size(); ++index) {
-            if (IsB(samples[index])) continue;
-            const ByteSpan reference = anchors.empty() ? ByteSpan() : states[anchors.back()];
-            EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, reference, {}, states[index]),
-                             expected[DisplayIndex(samples, index)]));
-            anchors.push_back(index);
-        }
+        const std::vector<size_t> anchors = DecodeAnchorsInOrder(decoder, samples, expected, states);
         ASSERT_GE(anchors.size(), size_t{20});
 
         // The latest B pictures first, then back to the earliest.
@@ -399,15 +408,7 @@ TEST_F(Scrubbing, PicturesThatBeginWithAnISliceAreDecodedAgainFromTheirReference
         ASSERT_EQ(expected.size(), samples.size());
         host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
         std::vector<Bytes> states(samples.size(), decoder.NewState());
-        std::vector<size_t> anchors;
-        for (size_t index = 0; index < samples.size(); ++index) {
-            if (IsB(samples[index])) continue;
-            const ByteSpan reference = anchors.empty() ? ByteSpan() : states[anchors.back()];
-            EXPECT_TRUE(Same(decoder.Decode(samples[index].bytes, reference, {}, states[index]),
-                             expected[DisplayIndex(samples, index)]))
-                << index;
-            anchors.push_back(index);
-        }
+        const std::vector<size_t> anchors = DecodeAnchorsInOrder(decoder, samples, expected, states);
         // Each anchor again, after an anchor at the other end of the stream.
         Bytes current = decoder.NewState();
         for (size_t k = 1; k < anchors.size(); ++k) {
