@@ -79,7 +79,8 @@ int RandomAccess::CheckStateSizes(const FrameRequest& request) const {
 int RandomAccess::DecodeSample(const FrameRequest& request) {
     const SamplePictureKind kind = ClassifySamplePicture(request.sample);
     const bool predicted = kind != SamplePictureKind::None && kind != SamplePictureKind::I;
-    if (predicted && !spsSeen_) return kErrorSpsUnitNotFound;
+    // A sample that begins with an I slice may bring the sequence parameter set that its later slices need.
+    if (predicted && !spsSeen_ && !BeginsWithIntraSlice(request.sample)) return kErrorSpsUnitNotFound;
 
     // The snapshot brings back the bookkeeping that the references had when they were decoded, and their states the
     // motion of the co-located picture. Other pictures may have been decoded since, as when a host steps back through

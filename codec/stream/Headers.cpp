@@ -50,4 +50,16 @@ SamplePictureKind ClassifySamplePicture(ByteSpan sample) {
     return kind;
 }
 
+bool BeginsWithIntraSlice(ByteSpan sample) {
+    size_t offset = 0;
+    while (const auto unit = FindNextNalUnit(sample, offset)) {
+        if (unit->Type() == NalType::PartitionB || unit->Type() == NalType::PartitionC) return false;
+        if (!unit->IsSliceData()) continue;
+        if (const SamplePictureType type = ReadSliceType(*unit).value_or(SamplePictureType::None);
+            type != SamplePictureType::None)
+            return type == SamplePictureType::I;
+    }
+    return false;
+}
+
 }  // namespace codec

@@ -31,4 +31,7 @@ enum class SamplePictureKind { None, I, P, ReferenceB, OtherB };
 // the second field of an I frame may be P. The first B slice decides.
 SamplePictureKind ClassifySamplePicture(ByteSpan sample);
 
+// Whether the first readable slice of `sample` is an I slice, which needs no picture before it.
+bool BeginsWithIntraSlice(ByteSpan sample);
+
 }  // namespace codec

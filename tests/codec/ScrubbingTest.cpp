@@ -421,6 +421,29 @@ TEST_F(Scrubbing, PicturesThatBeginWithAnISliceAreDecodedAgainFromTheirReference
     }
 }
 
+// A field pair of an I field and a P field brings its sequence parameter set, and a new instance decodes it without a
+// Preset, as it does an I frame.
+TEST_F(Scrubbing, AnIFrameWithAPSecondFieldNeedsNoPreset) {
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    TestEncoder encoder(352, 288);
+    encoder.SetFieldCoding(encoder::FieldCodingMode::Fields);
+    ASSERT_EQ(encoder.EncodeClip(3, [&](int frame) { return clip.Planar420(frame); }), 0);
+    const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream(), 2);
+    const host::RawFormat raw = CodedRaw(format);
+    const Bytes expected = Play(format, raw, samples).at(0);
+
+    const Ref<ICodec> codec = plugin.CreateCodec();
+    ASSERT_EQ(codec->SetInputOutputDataFormats(format.object.get(), raw.object.get()), 0u);
+    Bytes state(GetOr(*format.object, DFA_PictureStateSize)), frame(raw.frameBytes);
+    const Ref<BufferDescriptor> sample = host.NewBuffer(samples[0].bytes.data(), samples[0].bytes.size()),
+                                none = host.NewBuffer();
+    EXPECT_EQ(codec->DecodeFrame(sample.get(), none.get(), none.get(), none.get(), host.NewBuffer(state.data()).get(),
+                                 host.NewBuffer(frame.data()).get(), 0),
+              0u);
+    EXPECT_TRUE(Same(frame, expected));
+}
+
 // Each sequence parameter set comes with a second one of another id, and the second group of pictures with another
 // level_idc, as a stream may have at an IDR picture. The decoder takes them in, as in playback, and goes on.
 TEST_F(Scrubbing, OtherSequenceParameterSetsOfTheSameSizeKeepEarlierPicturesAtHand) {

@@ -53,6 +53,8 @@ TEST(NalUnits, ASampleIsClassifiedByItsReadableSliceThatPredictsTheMost) {
                                                                {"0000016588 0000014198", P},
                                                                {"0000016588 000001419c 0000014198", OtherB}};
     for (const auto& [text, kind] : cases) EXPECT_EQ(ClassifySamplePicture(Hex(text)), kind) << text;
+    EXPECT_TRUE(BeginsWithIntraSlice(Hex("00000141 0000016588 0000014198")));
+    EXPECT_FALSE(BeginsWithIntraSlice(Hex("0000014198 0000016588")));
 }
 
 TEST(FrameInfo, OnlyTheScanToleratesOtherUnits) {
