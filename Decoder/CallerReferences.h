@@ -10,17 +10,17 @@
 
 namespace decoder {
 
-// The P second field of a frame whose first field is I has no references from the caller, so it predicts from the
-// decoder's own stores.
+// The P second field of a frame whose first field is I predicts from the decoder's own stores, unless the caller gave
+// a reference frame for it: a caller that takes such a frame for an I picture gives none.
 class CallerReferencePolicy {
 public:
     // To be asked for every slice, in order.
-    bool UsesCallerReferences(const SliceHeader& header, bool secondField) {
+    bool UsesCallerReferences(const SliceHeader& header, bool secondField, bool hasReference) {
         if (header.first_mb_in_slice == 0) {
             follows_intra_ = secondField && previous_slice_type_ == SliceType::I;
             previous_slice_type_ = header.slice_type;
         }
-        return !(header.key.IsField() && follows_intra_ && previous_slice_type_ != SliceType::B);
+        return !(header.key.IsField() && follows_intra_ && !hasReference && previous_slice_type_ != SliceType::B);
     }
 
 private:

@@ -93,11 +93,9 @@ RefPicLists SetReferences(H264_DECODER_STRUCTURE& decoder, const SliceHeader& he
     const DECODER_FRAME_STORE& current = *decoder.current_picture->frame_store;
     RefPicLists lists = BuildRefPicLists(stores, current, header);
     int colocated_list = 1;
-    // A second field whose caller gave the reference frame predicts from it, whatever came first.
     const bool secondField = decoder.current_picture->field_pairing == FieldPairing::SecondField;
-    const bool usesCallerReferences = decoder.caller_references.UsesCallerReferences(header, secondField) ||
-                                      (secondField && frameMode && frameMode->references[0]);
-    if (usesCallerReferences && frameMode) {
+    const bool hasReference = frameMode && frameMode->references[0];
+    if (decoder.caller_references.UsesCallerReferences(header, secondField, hasReference) && frameMode) {
         SetupSliceContext(*frameMode, header, secondField ? current.samples.data() : nullptr, current.index, lists);
         colocated_list = ColocatedList(*frameMode, header);
     }
