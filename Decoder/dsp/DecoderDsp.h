@@ -64,19 +64,14 @@ using ResidualKernel = void (*)(uint8_t* dst, ptrdiff_t stride, const int16_t* l
                                 int qpDiv6);
 
 struct ResidualKernels {
-    // `dc`, from a DC transform and scaled already, takes the place of levels[0].
-    void (*DequantIdct4x4AddA)(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
-                               int16_t dc);
-    ResidualKernel DequantIdct4x4AddB;
     ResidualKernel DequantIdct8x8Add;
-    // The 4x4 block whose only coefficient is the scaled `dc`.
-    void (*AddDC4x4)(uint8_t* dst, ptrdiff_t stride, int16_t dc);
-    // The same for the four 4x4 blocks of an 8x8 square, in raster order.
+    // The four 4x4 blocks of an 8x8 square whose only coefficients are their scaled DCs, in raster order.
     void (*AddDC8x8)(uint8_t* dst, ptrdiff_t stride, const int16_t* dc);
-    // The four 4x4 blocks of an 8x8 square, their levels one after the other: form A with four `dc`s, form B with null.
+    // The four 4x4 blocks of an 8x8 square, their levels one after the other. Each `dc`, from a DC transform and
+    // scaled already, takes the place of its block's levels[0]; with null `dc` every block is transformed whole.
     void (*DequantIdctSquareAdd)(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale,
                                  int qpDiv6, const int16_t* dc);
-    // The residual that form B of DequantIdctSquareAdd adds, rounded, into `residual`: an 8x8 square of a raster
+    // The residual that DequantIdctSquareAdd adds with null `dc`, rounded, into `residual`: an 8x8 square of a raster
     // kMbResidualStride values wide. Blocks whose prediction waits for their neighbours are transformed ahead of it.
     void (*DequantIdctSquare)(int16_t* residual, const int16_t* levels, const uint16_t* scale, int qpDiv6);
 };

@@ -25,8 +25,7 @@ void UseChromaAvx2(PredictionKernels& kernels);
 void UseResidualAvx2(ResidualKernels& kernels);
 void UseResidualSquareAvx2(ResidualKernels& kernels);
 
-// Take the blocks and squares that the AVX2 forms decline.
-void DequantIdct4x4AddBSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6);
+// Take the squares that the AVX2 forms decline.
 void DequantIdctSquareAddSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
                               const int16_t* dc);
 void DequantIdctSquareSse2(int16_t* residual, const int16_t* levels, const uint16_t* scale, int qpDiv6);

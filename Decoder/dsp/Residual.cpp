@@ -109,11 +109,7 @@ void InverseChromaDC(int16_t* dc, const int16_t* levels, int scale, int qpDiv6) 
 }
 
 ResidualKernels PlainResidualKernels() {
-    return {PlainDequantIdct4x4AddA,
-            PlainDequantIdctAdd<4>,
-            PlainDequantIdctAdd<8>,
-            PlainAddDC4x4,
-            PlainAddDC8x8,
+    return {PlainDequantIdctAdd<8>, PlainAddDC8x8,
             DequantIdctSquareByBlocks<PlainDequantIdct4x4AddA, PlainDequantIdctAdd<4>, PlainAddDC4x4>,
             PlainDequantIdctSquare};
 }

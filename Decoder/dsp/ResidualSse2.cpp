@@ -75,6 +75,10 @@ void AddDC8x8(uint8_t* dst, ptrdiff_t stride, const int16_t* dc) {
         Bytes{block[y / 2].v}.StorePair<8>(residual + y * kMbResidualStride, residual + (y + 1) * kMbResidualStride);
 }
 
+void DequantIdct4x4AddB(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
+    Add4x4(dst, stride, TransformRows<true>(TransformRows<false>(Dequantise<4>(levels, scale, qpDiv6))));
+}
+
 }  // namespace
 
 void DequantIdctSquareSse2(int16_t* residual, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
@@ -83,21 +87,13 @@ void DequantIdctSquareSse2(int16_t* residual, const int16_t* levels, const uint1
                       TransformRows<true>(TransformRows<false>(Dequantise<4>(levels, scale, qpDiv6))));
 }
 
-void DequantIdct4x4AddBSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6) {
-    Add4x4(dst, stride, TransformRows<true>(TransformRows<false>(Dequantise<4>(levels, scale, qpDiv6))));
-}
-
 void DequantIdctSquareAddSse2(uint8_t* dst, ptrdiff_t stride, const int16_t* levels, const uint16_t* scale, int qpDiv6,
                               const int16_t* dc) {
-    DequantIdctSquareByBlocks<DequantIdct4x4AddA, DequantIdct4x4AddBSse2, AddDC4x4>(dst, stride, levels, scale, qpDiv6,
-                                                                                    dc);
+    DequantIdctSquareByBlocks<DequantIdct4x4AddA, DequantIdct4x4AddB, AddDC4x4>(dst, stride, levels, scale, qpDiv6, dc);
 }
 
 void UseResidualSse2(ResidualKernels& kernels) {
-    kernels = {
-        DequantIdct4x4AddA, DequantIdct4x4AddBSse2,   DequantIdct8x8Add,     AddDC4x4,
-        AddDC8x8,           DequantIdctSquareAddSse2, DequantIdctSquareSse2,
-    };
+    kernels = {DequantIdct8x8Add, AddDC8x8, DequantIdctSquareAddSse2, DequantIdctSquareSse2};
 }
 
 }  // namespace decoder

@@ -24,13 +24,29 @@ protected:
         std::vector<uint16_t> scale;
     };
 
-    static ResidualKernel KernelFor(const DspTable& table, int size) {
-        return size == 4 ? table.residual.DequantIdct4x4AddB : table.residual.DequantIdct8x8Add;
+    // A 4x4 block goes through the square kernel as the first of its four blocks, the others without levels.
+    static Block Apply(const DspTable& table, Block block, const Coefficients& c) {
+        if (c.size == 8) {
+            table.residual.DequantIdct8x8Add(&block(0, 0), 8, c.levels.data(), c.scale.data(), c.qpDiv6);
+            return block;
+        }
+        std::array<int16_t, 64> levels{};
+        std::ranges::copy(c.levels, levels.begin());
+        Block square = MakeBlock(8, 8, [&](int x, int y) { return x < 4 && y < 4 ? block(x, y) : 0; });
+        table.residual.DequantIdctSquareAdd(&square(0, 0), 8, levels.data(), c.scale.data(), c.qpDiv6, nullptr);
+        return MakeBlock(4, 4, [&](int x, int y) { return square(x, y); });
     }
 
-    static Block Apply(const DspTable& table, Block block, const Coefficients& c) {
-        KernelFor(table, c.size)(&block(0, 0), c.size, c.levels.data(), c.scale.data(), c.qpDiv6);
-        return block;
+    // Block k of a square, with its own DC if `dc` is not null, through the plain kernel while the other blocks have
+    // neither levels nor a DC.
+    static void AddPlainBlock(Block& square, int k, const int16_t* blockLevels, const uint16_t* scale, int qpDiv6,
+                              const int16_t* dc) {
+        std::array<int16_t, 64> levels{};
+        std::copy_n(blockLevels, 16, &levels[16 * k]);
+        std::array<int16_t, 4> dcs{};
+        if (dc) dcs[k] = dc[k];
+        PlainDecoderDspTable().residual.DequantIdctSquareAdd(&square(0, 0), 8, levels.data(), scale, qpDiv6,
+                                                             dc ? dcs.data() : nullptr);
     }
 
     // As a matrix product, which is exact when the scaled levels are multiples of 64, so that no shift drops a bit.
@@ -99,7 +115,6 @@ TEST_F(ResidualKernelTest, AllFormsAgreeOnAnyLevels) {
 }
 
 TEST_F(ResidualKernelTest, ASquareIsItsFourBlocks) {
-    const ResidualKernels& plain = PlainDecoderDspTable().residual;
     for (int trial = 0; trial < 6000; ++trial) {
         // Levels that are all as large as can be, with any signs, probe the limit of the 16-bit form.
         Coefficients c = RandomCoefficients(8, (1 << Between(0, 15)) - 1);
@@ -112,13 +127,8 @@ TEST_F(ResidualKernelTest, ASquareIsItsFourBlocks) {
 
         const Block prediction = RandomBlock(8, 8);
         Block expected = prediction;
-        for (int k = 0; k < 4; ++k) {
-            uint8_t* corner = &expected(k % 2 * 4, k / 2 * 4);
-            if (hasDc)
-                plain.DequantIdct4x4AddA(corner, 8, &c.levels[16 * k], c.scale.data(), c.qpDiv6, dc[k]);
-            else
-                plain.DequantIdct4x4AddB(corner, 8, &c.levels[16 * k], c.scale.data(), c.qpDiv6);
-        }
+        for (int k = 0; k < 4; ++k)
+            AddPlainBlock(expected, k, &c.levels[16 * k], c.scale.data(), c.qpDiv6, hasDc ? dc.data() : nullptr);
         for (const Form& form : forms_) {
             const ResidualKernels& kernels = form.table.residual;
             Block actual = prediction;
@@ -146,15 +156,14 @@ TEST_F(ResidualKernelTest, AScaledDcTakesThePlaceOfTheFirstLevel) {
             const Block expected = MakeBlock(
                 8, 8, [&](int x, int y) { return Clip1(prediction(x, y) + ((dc[y / 4 * 2 + x / 4] + 32) >> 6)); });
 
+            // A DC alone, and one that replaces a level of a block, go different ways.
             Block whole = prediction, alone = prediction, transformed = prediction;
             kernels.AddDC8x8(&whole(0, 0), 8, dc.data());
-            const std::array<int16_t, 16> levels = {99};
             const std::array<uint16_t, 16> scale = {160};
-            for (int k = 0; k < 4; ++k) {
-                kernels.AddDC4x4(&alone(k % 2 * 4, k / 2 * 4), 8, dc[k]);
-                kernels.DequantIdct4x4AddA(&transformed(k % 2 * 4, k / 2 * 4), 8, levels.data(), scale.data(), 3,
-                                           dc[k]);
-            }
+            std::array<int16_t, 64> levels{};
+            kernels.DequantIdctSquareAdd(&alone(0, 0), 8, levels.data(), scale.data(), 3, dc.data());
+            for (int k = 0; k < 4; ++k) levels[16 * k] = 99;
+            kernels.DequantIdctSquareAdd(&transformed(0, 0), 8, levels.data(), scale.data(), 3, dc.data());
             for (const Block* result : {&whole, &alone, &transformed})
                 ASSERT_EQ(result->samples, expected.samples) << form.name;
         }
@@ -162,7 +171,6 @@ TEST_F(ResidualKernelTest, AScaledDcTakesThePlaceOfTheFirstLevel) {
 
 // Levels so large that the 16-bit forms fall back to wider ones, beside small ones, at every scale.
 TEST_F(ResidualKernelTest, ASquareTransformedAheadIsItsFourBlocksAtTheExtremes) {
-    const ResidualKernels& plain = PlainDecoderDspTable().residual;
     constexpr int kLevels[] = {32767, -32768, -32767, 16384, -16384, 4096, 2047, -2048, 1, 0};
     for (int trial = 0; trial < 20000; ++trial) {
         const int qpDiv6 = trial % 9;
@@ -180,19 +188,16 @@ TEST_F(ResidualKernelTest, ASquareTransformedAheadIsItsFourBlocksAtTheExtremes) 
         }
         const Block prediction = RandomBlock(8, 8);
         Block expected = prediction;
-        for (int k = 0; k < 4; ++k)
-            plain.DequantIdct4x4AddB(&expected(4 * (k % 2), 4 * (k / 2)), 8, &levels[16 * k], scale.data(), qpDiv6);
+        for (int k = 0; k < 4; ++k) AddPlainBlock(expected, k, &levels[16 * k], scale.data(), qpDiv6, nullptr);
         for (const Form& form : forms_) {
             std::vector<int16_t> residual(8 * kMbResidualStride);
             form.table.residual.DequantIdctSquare(residual.data(), levels.data(), scale.data(), qpDiv6);
             const Block added = MakeBlock(
                 8, 8, [&](int x, int y) { return Clip1(prediction(x, y) + residual[y * kMbResidualStride + x]); });
             ASSERT_EQ(added.samples, expected.samples) << form.name << " trial " << trial << " qpDiv6 " << qpDiv6;
-            Block single = prediction;
-            for (int k = 0; k < 4; ++k)
-                form.table.residual.DequantIdct4x4AddB(&single(4 * (k % 2), 4 * (k / 2)), 8, &levels[16 * k],
-                                                       scale.data(), qpDiv6);
-            ASSERT_EQ(single.samples, expected.samples) << form.name << " single, trial " << trial;
+            Block square = prediction;
+            form.table.residual.DequantIdctSquareAdd(&square(0, 0), 8, levels.data(), scale.data(), qpDiv6, nullptr);
+            ASSERT_EQ(square.samples, expected.samples) << form.name << " added, trial " << trial;
         }
     }
 }
