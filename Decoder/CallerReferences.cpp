@@ -59,6 +59,39 @@ void SetupSliceContext(const FrameModeBuffers& buffers, const SliceHeader& heade
     }
 }
 
+bool CheckFrameModeSources(const FrameModeBuffers& buffers, bool usesCallerReferences, const FrameStores& stores,
+                           int currentStore, RefPicLists& lists, int listCount) {
+    std::array<int, 2> callerStore = {-1, -1};
+    for (int list = 0; list < listCount; ++list) {
+        if (!usesCallerReferences || !buffers.references[list]) continue;
+        if ((callerStore[list] = buffers.reference_stores[list]) >= 0) continue;
+        for (const REF_LIST_ENTRY& entry : lists[list])
+            if (entry.picture.store != currentStore) {
+                callerStore[list] = entry.picture.store;
+                break;
+            }
+    }
+    bool missing = false;
+    for (int list = 0; list < listCount; ++list) {
+        for (REF_LIST_ENTRY& entry : lists[list]) {
+            const int store = entry.picture.store;
+            entry.missing = false;
+            if (store == currentStore) continue;
+            const uint8_t* own = stores[store].samples.data();
+            // The caller's buffer serves the entries that name its picture, and only those.
+            if (entry.samples.frame != own && store == callerStore[list]) continue;
+            entry.samples = {own, entry.picture.structure};
+            if (stores[store].samples_of == stores[store].decode_index) continue;
+            const int other = store == callerStore[0] ? 0 : store == callerStore[1] ? 1 : -1;
+            if (other >= 0)
+                entry.samples.frame = buffers.references[other]->Samples();
+            else
+                entry.missing = missing = true;
+        }
+    }
+    return missing;
+}
+
 int ColocatedList(const FrameModeBuffers& buffers, const SliceHeader& header) {
     return LeadsUpToIntra(buffers, header, PictureCode::P) ? 0 : 1;
 }

@@ -34,6 +34,15 @@ private:
 void SetupSliceContext(const FrameModeBuffers& buffers, const SliceHeader& header, const uint8_t* firstField,
                        int currentStore, RefPicLists& lists);
 
+// Frame mode: makes each entry of the lists predict from the lines of the picture that it names. The caller's buffer of
+// a list holds the picture in the store that `buffers.reference_stores` gives or, where that is not known, that of the
+// list's first entry other than the current frame, and serves the entries that name that picture. Any other entry
+// predicts from its store while the store still holds that picture (a restored snapshot may name pictures whose stores
+// have been decoded into since), else from the other caller's buffer if that holds it, and is marked missing when
+// neither does. Returns whether any is.
+bool CheckFrameModeSources(const FrameModeBuffers& buffers, bool usesCallerReferences, const FrameStores& stores,
+                           int currentStore, RefPicLists& lists, int listCount);
+
 // The list whose first entry is the co-located picture of direct prediction: 1, but for one arrangement of B fields.
 int ColocatedList(const FrameModeBuffers& buffers, const SliceHeader& header);
 

@@ -91,6 +91,10 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
 bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
                               std::span<const uint8_t, kDecoderStateBytes> state);
 
+// The store that holds, in the bookkeeping, the picture after which `state` was saved: a reference frame of its
+// frame_num and order counts; -1 when there is none or it is not known.
+int H264DecodeFindReference(const H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> state);
+
 enum DecoderParam : int32_t {
     kParamVui = 16,           // Get only: the 32 words of VuiParameters.
     kParamBufferLayout = 32,  // Get only: the 10 words of BufferLayout.

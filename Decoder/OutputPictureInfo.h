@@ -50,6 +50,7 @@ static_assert(sizeof(CALLER_FRAME_BUFFER) == 16 && alignof(CALLER_FRAME_BUFFER) 
 struct FrameModeBuffers {
     CALLER_FRAME_BUFFER* output = nullptr;  // Gets the picture's type, and the samples of a reference or field pair.
     std::array<const CALLER_FRAME_BUFFER*, 2> references{};  // For list 0 and list 1.
+    std::array<int, 2> reference_stores{-1, -1};             // The stores that hold their pictures; -1 where not known.
 };
 
 }  // namespace decoder

@@ -64,7 +64,7 @@ DECODER_FRAME_STORE* BeginFrame(H264_DECODER_STRUCTURE& decoder, const SliceHead
     store->output = OutputState::Decoding;
     store->FrameNum = header.key.frame_num;
     store->order = decoder.history.BeginPicture(sps, header.key);
-    store->motion_of = store->decode_index;
+    store->motion_of = store->samples_of = store->decode_index;
     store->coded_as_fields = header.key.IsField();
     store->crop = sps.crop;
     decoder.frame_damaged = false;

@@ -127,6 +127,23 @@ void RecallMotion(H264_DECODER_STRUCTURE& decoder, const SavedPictureState& sour
     store->motion_of = store->decode_index;
 }
 
+// The picture after which `saved` was written, if it ended as a reference frame.
+const SavedFrame* LastReference(const SavedState& saved) {
+    if (saved.motion_of == kNoFrame) return nullptr;
+    const auto frame = std::ranges::find(saved.frames, saved.motion_of, &SavedFrame::decode_index);
+    return frame == saved.frames.end() ? nullptr : &*frame;
+}
+
+// The reference frame that the bookkeeping now gives the frame_num and order counts of `frame`: a frame decoded again
+// is the same picture under another decode_index.
+const DECODER_FRAME_STORE* StoreOf(const H264_DECODER_STRUCTURE& decoder, const SavedFrame& frame) {
+    const auto& stores = decoder.dpb.stores();
+    const auto store = std::ranges::find_if(stores, [&](const DECODER_FRAME_STORE& candidate) {
+        return candidate.IsReferenced() && candidate.FrameNum == frame.FrameNum && candidate.order.field == frame.order;
+    });
+    return store == stores.end() ? nullptr : &*store;
+}
+
 }  // namespace
 
 void H264DecodeSaveState(H264_DECODER_STRUCTURE& decoder, std::span<uint8_t, kDecoderStateBytes> state,
@@ -168,12 +185,15 @@ bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
                               std::span<const uint8_t, kDecoderStateBytes> state) {
     const SavedState saved = Read(state);
     if (!IsOwn(decoder, saved)) return false;
-    const auto frame = std::ranges::find(saved.frames, saved.motion_of, &SavedFrame::decode_index);
-    if (saved.motion_of == kNoFrame || frame == saved.frames.end()) return true;
-    // A frame decoded again is the same picture under another decode_index.
-    return std::ranges::any_of(decoder.dpb.stores(), [&](const DECODER_FRAME_STORE& store) {
-        return store.IsReferenced() && store.FrameNum == frame->FrameNum && store.order.field == frame->order;
-    });
+    const SavedFrame* frame = LastReference(saved);
+    return !frame || StoreOf(decoder, *frame);
+}
+
+int H264DecodeFindReference(const H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> state) {
+    const SavedState saved = Read(state);
+    const SavedFrame* frame = IsOwn(decoder, saved) ? LastReference(saved) : nullptr;
+    const DECODER_FRAME_STORE* store = frame ? StoreOf(decoder, *frame) : nullptr;
+    return store ? store->index : -1;
 }
 
 }  // namespace decoder

@@ -95,10 +95,14 @@ RefPicLists SetReferences(H264_DECODER_STRUCTURE& decoder, const SliceHeader& he
     int colocated_list = 1;
     const bool secondField = decoder.current_picture->field_pairing == FieldPairing::SecondField;
     const bool hasReference = frameMode && frameMode->references[0];
-    if (decoder.caller_references.UsesCallerReferences(header, secondField, hasReference) && frameMode) {
+    const bool usesCaller = decoder.caller_references.UsesCallerReferences(header, secondField, hasReference);
+    if (usesCaller && frameMode) {
         SetupSliceContext(*frameMode, header, secondField ? current.samples.data() : nullptr, current.index, lists);
         colocated_list = ColocatedList(*frameMode, header);
     }
+    parameters.has_missing_references =
+        frameMode &&
+        CheckFrameModeSources(*frameMode, usesCaller, stores, current.index, lists, ListCount(header.slice_type));
 
     ResolveRefPicLists(lists, stores, parameters.picture, parameters.reconstruction.references);
     for (MbStructure structure : {kFrameMb, kTopFieldMb, kBottomFieldMb})
@@ -171,7 +175,12 @@ int DecodeSlice(H264_DECODER_STRUCTURE& decoder, const NalUnit& unit, DECODER_SL
         return kSuccessful;
     }
     slice.parameters.concurrent = false;
-    if (int error = DecodeOnThisThread(decoder, slice)) return error;
+    if (int error = DecodeOnThisThread(decoder, slice)) {
+        // A picture refused for a missing reference leaves its store with lines that no reference may give.
+        if (error == kErrorPictureNotFound && decoder.current_picture)
+            decoder.current_picture->frame_store->samples_of = kNoFrame;
+        return error;
+    }
     if (frameMode && frameMode->output) RecordPictureType(header, *frameMode->output);
     return kSuccessful;
 }

@@ -58,6 +58,8 @@ struct DECODER_FRAME_STORE : ReferenceState {
     Buffer<uint8_t> samples;  // Y, Cb, Cr.
     Buffer<DECODER_MB_MOTION_STRUCTURE> motion;
     uint32_t motion_of = kNoFrame;  // The decode_index of the frame whose vectors `motion` holds.
+    // The decode_index of the frame whose lines `samples` hold. A restored snapshot may name another frame here.
+    uint32_t samples_of = kNoFrame;
     bool coded_as_fields = false;
     CropWindow crop;
     OutputState output = OutputState::Done;

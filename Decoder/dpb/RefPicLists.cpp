@@ -158,6 +158,7 @@ ReferencePicture Resolve(const REF_LIST_ENTRY& entry, const FrameStores& stores,
     reference.chroma_mv_offset = ChromaMvOffset(current, entry.samples.structure);
     reference.long_term = entry.long_term;
     reference.weights = entry.weights;
+    reference.missing = entry.missing;
     return reference;
 }
 

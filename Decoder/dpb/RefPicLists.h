@@ -21,6 +21,7 @@ struct REF_LIST_ENTRY {
     bool long_term = false;
     SampleSource samples;
     ReferenceWeights weights;
+    bool missing = false;  // Neither the caller nor the store has its lines.
 };
 
 struct RefPicList {

@@ -9,6 +9,7 @@
 #include "Decoder/macroblock/NativeExport.h"
 #include "Decoder/recon/Prefetcher.h"
 #include "Decoder/recon/Reconstructor.h"
+#include "common/ErrorCodes.h"
 
 namespace decoder {
 namespace {
@@ -106,6 +107,7 @@ private:
         if (error && slice_.slice_type == SliceType::I) return error;
         if (reader_.Overran()) return kErrorInBitstream;
         if (skipped || error) layer_.FillSkipped();
+        if (slice_.has_missing_references && PredictsFromMissing()) return kErrorPictureNotFound;
 
         Describe(current_.mb, record);
         if (picture_.native_records)
@@ -114,6 +116,17 @@ private:
             reconstructor_.Reconstruct(current_.mb);
         ++mbsDecoded_;
         return kSuccessful;
+    }
+
+    bool PredictsFromMissing() const {
+        for (int list : {0, 1})
+            for (int quadrant = 0; quadrant < 4; ++quadrant) {
+                const int ref_idx = current_.context->ref_idx[list][quadrant];
+                if (ref_idx >= 0 && ref_idx < current_.references->count[list] &&
+                    current_.references->entries[list][ref_idx].missing)
+                    return true;
+            }
+        return false;
     }
 
     // Slices of a damaged stream may overlap. The first to reach a macroblock owns it, with its records and samples.

@@ -29,6 +29,7 @@ struct ReferencePicture {
     int8_t chroma_mv_offset = 0;             // Table 8-9, in eighth chroma samples.
     bool long_term = false;
     std::array<PredictionWeight, 3> weights{};  // Y, Cb, Cr; explicit weighting only.
+    bool missing = false;  // Frame mode: its lines are at hand neither in the caller's buffers nor in a store.
 };
 
 // The two lists as macroblocks of one structure see them.
@@ -75,6 +76,7 @@ struct SliceParameters {
     int first_mb_in_slice = 0;                 // As in the header: it counts pairs in an MBAFF frame.
     const uint8_t* slice_group_map = nullptr;  // Group by macroblock address; null without slice groups.
     bool concurrent = false;                   // Other slices of the picture may be in progress on other threads.
+    bool has_missing_references = false;       // Some entry of the lists is `missing`.
 
     bool entropy_coding_mode_flag = false;
     int cabac_init_idc = 0;

@@ -105,8 +105,13 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
     if (decoder_.Exists()) decoder::H264DecodeMarkFrameStart(decoder_.Core());
 
     decoder::FrameModeBuffers buffers{.output = request.current.Frame()};
-    if (kind != SamplePictureKind::I)
+    if (kind != SamplePictureKind::I) {
         buffers.references = {request.firstReference.Frame(), request.secondReference.Frame()};
+        if (decoder_.Exists())
+            for (size_t i = 0; const PictureState& state : {request.firstReference, request.secondReference})
+                buffers.reference_stores[i++] =
+                    state ? decoder::H264DecodeFindReference(decoder_.Core(), state.Snapshot()) : -1;
+    }
     for (size_t offset = 0; offset < request.sample.size();) {
         const std::optional<NalUnitSpan> unit = FindNextNalUnit(request.sample, offset);
         if (!unit) return kErrorInBitstream;

@@ -113,7 +113,8 @@ TEST(FrameMode, PredictsFromTheCallersPicturesAndFallsBackOnItsOwn) {
         const KeptPicture* past;
         const char* expected;
     } kCases[] = {
-        {{ShowList(P, 0, 3, 10)}, &past, "70,70,10,30/71,71,10,30"},
+        // Index 1 names frame 20, which is not the caller's picture: it predicts from the decoder's own.
+        {{ShowList(P, 0, 3, 10)}, &past, "70,20,10,30/71,20,10,30"},
         {{ShowList(P, 0, 3, 10)}, nullptr, "30,20,10,30"},
         {fields(ShowList(B, 1, 3, 5)), &past, "80,81,20,20/81,80,20,20"},
         // Reference B fields between two I pictures take the opposite parity first, except in the top field's list 0.

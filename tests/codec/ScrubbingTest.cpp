@@ -262,6 +262,59 @@ TEST_F(Scrubbing, BPicturesWhoseLaterReferenceDoesNotHoldTheEarlierAreRefused) {
     }
 }
 
+// Streams of other encoders that keep several reference frames, whose P pictures also predict from frames before
+// their reference. Decoded in order, each anchor finds those in the decoder's frame stores. A host that steps back
+// hands in the state of the one reference it has, and the stores have been decoded into since: a picture that
+// predicts from a frame that neither holds is refused, and never comes out wrong.
+TEST_F(Scrubbing, PicturesOfStreamsOfSeveralReferenceFramesComeOutRightOrAreRefused) {
+    using enum encoder::FieldCodingMode;
+    const struct {
+        const char* name;
+        encoder::FieldCodingMode coding;
+        int references, bFrames;
+    } kStreams[] = {
+        {"frames", Frames, 3, 0},
+        {"field pairs", Fields, 2, 0},
+        {"frames and B pictures", Frames, 3, 2},
+    };
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    for (const auto& stream : kStreams) {
+        SCOPED_TRACE(stream.name);
+        TestEncoder encoder(352, 288);
+        encoder.SetFieldCoding(stream.coding);
+        encoder.SetBFrameCount(stream.bFrames);
+        encoder.SetRefFrameCount(stream.references);
+        encoder.SetKeyFramePeriod(30);
+        encoder.SetIdrFramePeriod(30);
+        ASSERT_EQ(encoder.EncodeClip(30, [&](int frame) { return clip.Planar420(frame); }), 0);
+        const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream(), stream.coding == Fields ? 2 : 1);
+        const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+        ASSERT_EQ(expected.size(), samples.size());
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        std::vector<Bytes> states(samples.size(), decoder.NewState());
+        const std::vector<size_t> anchors = DecodeAnchorsInOrder(decoder, samples, expected, states);
+
+        int refused = 0;
+        Bytes current = decoder.NewState();
+        const auto rightOrRefused = [&](size_t index, ByteSpan first, ByteSpan second) {
+            bool right = false;
+            const Failure failure = FailureOf([&] {
+                right = Same(decoder.Decode(samples[index].bytes, first, second, current),
+                             expected[DisplayIndex(samples, index)]);
+            });
+            if (failure.second == kErrorPictureNotFound) ++refused;
+            return right || failure.second == kErrorPictureNotFound;
+        };
+        for (size_t k = 1; k < anchors.size(); ++k)  // the B pictures, after all anchors
+            for (size_t index = anchors[k] + 1; index < samples.size() && IsB(samples[index]); ++index)
+                EXPECT_TRUE(rightOrRefused(index, states[anchors[k - 1]], states[anchors[k]])) << "B " << index;
+        for (size_t k = anchors.size() - 1; k > 0; --k)
+            EXPECT_TRUE(rightOrRefused(anchors[k], states[anchors[k - 1]], {})) << "back, " << anchors[k];
+        EXPECT_GT(refused, 0);
+    }
+}
+
 // The bits of the RBSP of a unit that begins with a three-byte start code, after its header byte; and back.
 struct RbspBits {
     explicit RbspBits(std::span<const uint8_t> unit) : head(unit.begin(), unit.begin() + 4) {
