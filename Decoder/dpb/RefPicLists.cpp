@@ -144,6 +144,11 @@ void ReorderRefPicList(CandidateList& list, const ListSyntax& syntax, const Fram
             target.picture = numbers.FindShortTerm(stores, picNum);
             if (!target.picture && numbers.structure != kFrameMb) target = list.items[index];
         }
+        // A frame picture names only frames whose fields are both references of the kind (8.2.4.3.1, 8.2.4.3.2).
+        if (target.picture && numbers.structure == kFrameMb) {
+            const DECODER_FRAME_STORE& store = stores[target.picture.store];
+            if ((target.long_term ? store.long_term_marks : store.short_term_marks) != kBothFields) target.picture = {};
+        }
         if (!target.picture) target.picture = {0, numbers.structure};
         MoveToIndex(list, index, target);
     }

@@ -58,6 +58,7 @@ TEST(BadInput, ARefusedUnitLeavesSetsAndPicturesAsTheyWere) {
         {"initial QP", Write(Pps{.initQp = 52}), -60},
         {"chroma QP offset", Write(Pps{.chromaQpOffset = 13}), -60},
         {"cut PPS", Cut(Write(Pps{.weightedPred = true}), 1), -60},
+        {"weighted_bipred_idc", Write(Pps{.weightedBipredIdc = 3}), -60},
         {"unknown PPS", slice(other), -60},
         {"unknown SPS", underPps({.spsId = 5}, other), -59},
         {"another size", underSps({.widthInMbs = 5}, other), -59},
@@ -110,6 +111,19 @@ TEST(BadInput, OverlappingSlicesAfterAPictureOfOneSliceKeepWhatCameFirstOnWorker
     const std::string alone = Describe(support::DecodeStream(stream));
     EXPECT_EQ(alone, "5 10|20 30 error-13");
     for (int run = 0; run < 200; ++run) ASSERT_EQ(Describe(support::DecodeStream(stream, {.threading = true})), alone);
+}
+
+// Two sequence parameter sets of one size can disagree on MBAFF; the slices of one picture must not.
+TEST(BadInput, APictureKeepsItsMbaffFlag) {
+    const Sps mbaff{.interlaced = true, .mbaff = true}, frames{.id = 1, .interlaced = true};
+    const Pps other{.id = 9, .spsId = 1};
+    const Bytes stream = Stream(mbaff, {}, {Idr(10).Part(0, 2)}) + Write(frames) + Write(other) +
+                         Write(frames, other, {Idr(20).With(&Slice::ppsId, 9).Part(2, 2)});
+    for (bool threading : {false, true}) {
+        const support::DecodedStream decoded = support::DecodeStream(stream, {.threading = threading});
+        EXPECT_EQ(decoded.errors, std::vector<int>{-13}) << threading;
+        ASSERT_EQ(decoded.frames.size(), 1u) << threading;
+    }
 }
 
 TEST(BadInput, SplicedStreamsMayBeginWithEqualHeaders) {

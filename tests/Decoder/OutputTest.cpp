@@ -40,6 +40,29 @@ TEST(Output, AStreamMayReorderByItsWholeBuffer) {
     EXPECT_EQ(Describe(support::DecodeStream(stream)), "1 2 3 4");
 }
 
+// Level 4.2 holds 34816 macroblocks of frames in the High profile and 32768 in the others: 16 or 15 of these. The
+// first frame comes out with the last that fits.
+TEST(Output, TheLevelSetsHowManyFramesWait) {
+    for (const auto& [profile, waiting] : {std::pair{77, 15}, std::pair{100, 16}}) {
+        LiveDecoder decoder({.profile = profile, .level = 42, .refFrames = 1, .widthInMbs = 64, .heightInMbs = 34}, {});
+        int decoded = 1;
+        std::string out = decoder.Decode({Idr(0)});
+        for (; out.empty() && decoded < 20; ++decoded) out = decoder.Decode({Ref(decoded % 16, 2 * decoded, decoded)});
+        EXPECT_EQ(out, "0") << profile;
+        EXPECT_EQ(decoded, waiting) << profile;
+    }
+}
+
+// A drained decoder holds no references: a P picture after the flush predicts from store 0, not from the last frame.
+TEST(Output, TheFlushRetiresAllReferences) {
+    LiveDecoder decoder({}, {});
+    decoder.Decode({Idr(10)});
+    decoder.Decode({Ref(1, 2, 20)});
+    EXPECT_EQ(decoder.Flush(), "10 20");
+    decoder.Decode({Predicted(P, 2, 4, {Skip()})});
+    EXPECT_EQ(decoder.Flush(), "10");
+}
+
 TEST(Output, LoneFieldsDoNotPileUp) {
     for (bool threading : {false, true}) {
         LiveDecoder decoder({.refFrames = 1, .interlaced = true, .vui = MaxDecFrameBuffering(1)}, {},

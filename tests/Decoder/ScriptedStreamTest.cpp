@@ -72,6 +72,8 @@ TEST(ScriptedStreams, ListsAreBuiltAndReordered) {
         {"equal B lists swap", {}, {}, {a, b, c, d, ShowList(B, 1, 4, 18)}, "10 20 30 40 30,40,20,10"},
         {"down and up", {}, {}, {a, b, c, d, ShowP(4, 18).Reorder({0, 3, 1, 1})}, "10 20 30 40 10,30,40,20"},
         {"one picture twice", {}, {}, {a, b, c, d, ShowP(4, 18).Reorder({0, 1, 0, 15})}, "10 20 30 40 30,30,40,20"},
+        {"as many commands as entries", {}, {}, {a, b, c, d, ShowP(4, 18).Reorder({0, 3, 1, 1, 0, 0, 1, 1})},
+         "10 20 30 40 10,30,20,40"},
         {"list 1 alone", {}, {}, {a, b, c, d, ShowList(B, 1, 4, 8).Reorder({}, {0, 3})}, "10 20 10,30,40,20 30 40"},
         {"long-term to the front", {}, {}, {a.With(&Slice::longTerm, true), b, c, d, ShowP(4, 18).Reorder({2, 0})},
          "10 20 30 40 10,40,30,20"},
@@ -94,6 +96,7 @@ TEST(ScriptedStreams, MarkingRetiresAndPromotesFrames) {
         {"6", {}, {}, {a, b, c, d.Mmco({4, 1, 6, 0}), show}, "10 20 30 40 30,20,10,40"},
         {"a long-term frame outlasts the window", {.refFrames = 2}, {}, {longA, b, c, d, show}, "10 20 30 40 40,10,40,40"},
         {"an IDR picture retires all", {}, {}, {a, b, Idr(30, 1), ShowP(1, 2)}, "10 20 30 30"},
+        {"no references counts as one", {.refFrames = 0}, {}, {a, b, Predicted(P, 2, 4, {Inter(0)})}, "10 20 20"},
     });
 }
 
@@ -107,6 +110,12 @@ TEST(ScriptedStreams, GapsInFrameNumTakeTheirPlaceInTheWindow) {
          {Idr(10).With(&Slice::longTerm, true), Ref(1, 2, 20), copy(14, 4, 3)}, "10 20 10"},
         {"none before an IDR picture", gaps, {}, {Idr(10), Ref(1, 2, 20), Idr(30, 1), ShowP(1, 2)}, "10 20 30 30"},
         {"none after MMCO 5", gaps, {}, {Idr(10), Ref(1, 2, 20), Ref(2, 4, 30).Mmco({5}), ShowP(1, 2)}, "10 20 30 30"},
+        {"MMCO 1 retires a missing frame", gaps, {},
+         {Idr(10), Ref(1, 2, 20), Ref(4, 4, 30).Mmco({1, 1}), copy(5, 6, 2)}, "10 20 30 20"},
+        {"a picture that is no reference leaves a gap", gaps, {},
+         {Idr(10), Ref(1, 2, 20), Ref(2, 4, 30).NonRef(), Ref(3, 6, 40), copy(4, 8, 2)}, "10 20 30 40 20"},
+        {"B lists leave out missing frames of order count type 0", {.refFrames = 5, .gapsAllowed = true}, {},
+         {Idr(10), Ref(1, 16, 20), Ref(2, 4, 30), Predicted(B, 5, 8, {Inter(1)}, 3)}, "10 30 10 20"},
     });
 }
 
@@ -129,6 +138,14 @@ TEST(ScriptedStreams, FieldsPairUpAndAreListedByParity) {
          {Idr(11).Bottom(), Ref(0, 1, 10).Top(), Ref(1, 2, 21).Bottom(), Ref(1, 3, 20).Top(), Ref(2, 4, 31).Bottom(),
           asRef(ShowP(2, 5).Top())},
          "10/11 20/21 20,31,21,20/31"},
+        {"the second field sees the first by its own count", kInterlaced, {},
+         {aTop, aBottom, bTop, bBottom, Ref(2, 5, 30).Top(), asRef(ShowList(B, 0, 2, 4).Bottom())},
+         "10/11 30/11,10,21,30 20/21"},
+        {"a field after MMCO 5 pairs at frame_num 0", kInterlaced, {},
+         {aTop, aBottom, Ref(1, 8, 20).Top().Mmco({5}), Ref(0, 1, 21).Bottom()}, "10/11 20/21"},
+        {"IDR fields of two pictures", kInterlaced, {}, {Idr(10).Top(), Idr(20, 1).Bottom()}, "10/128 128/20"},
+        {"a lone field in a store used before", {.refFrames = 1, .interlaced = true, .vui = MaxDecFrameBuffering(1)},
+         {}, {Idr(10), Ref(1, 2, 20), Ref(2, 4, 30), Ref(3, 6, 40), Ref(4, 8, 50).Top()}, "10 20 30 40 50/128"},
         {"a frame goes by its earlier field", kInterlaced, {},
          {Idr(10), Ref(1, 2, 21).Bottom(), Ref(1, 9, 20).Top(), Ref(2, 4, 30)}, "10 20/21 30"},
         {"reordered by field number", kInterlaced, {}, {aTop, aBottom, bTop, bBottom, ShowP(2, 10).Top().Reorder({0, 4})},
@@ -147,6 +164,31 @@ TEST(ScriptedStreams, FieldsPairUpAndAreListedByParity) {
          {aTop.With(&Slice::longTerm, true), aBottom.Mmco({6, 0}), bTop.Mmco({2, 1}), bBottom, ShowP(2, 10).Top()},
          "10/11 20/21 20,21,11,20/128"},
     });
+}
+
+// A frame picture names only frames whose fields are both short-term references; any other name stands for store 0.
+TEST(ScriptedStreams, FrameListsReorderOnlyToWholeFrames) {
+    const Slice bTop = Ref(1, 8, 20).Top(), bBottom = Ref(1, 9, 21).Bottom();
+    ExpectScripts({
+        {"one field marked", kInterlaced, {},
+         {Idr(10), bTop, bBottom, Ref(2, 10, 30).Top().Mmco({1, 1}), Ref(2, 11, 31).Bottom(),
+          Predicted(P, 3, 12, {Inter(0)}, 2).Reorder({0, 1})},
+         "10 20/21 30/31 10"},
+    });
+}
+
+// Frames whose frame_num is above the current one have negative picture numbers: a field's parity must survive that.
+TEST(ScriptedStreams, FieldNumbersBelowZeroKeepTheirParity) {
+    std::vector<Slice> slices;
+    for (int i = 0; i <= 16; ++i) {
+        const Slice top = i == 0 ? Idr(50).Top() : Ref(i % 16, 4 * i, 50 + 2 * i).Top();
+        slices.push_back(top);
+        slices.push_back(Ref(i % 16, 4 * i + 1, 51 + 2 * i).Bottom());
+    }
+    // PicNum -3 is the top field of frame_num 14; then come the fields of frame_num 0 and 15 by recency.
+    slices.push_back(ShowP(1, 68).Top().Reorder({0, 5}));
+    const std::string decoded = Describe(support::DecodeStream(Stream(kInterlaced, {}, slices)));
+    EXPECT_EQ(decoded.substr(decoded.rfind(' ') + 1), "78,82,83,80/128");
 }
 
 TEST(ScriptedStreams, WeightsScaleThePrediction) {
@@ -253,6 +295,13 @@ TEST(ScriptedStreams, OrderCountsFollowTheirType) {
          {0, 1, 4, 7, 10, 15, 74, 80}},
         {{.pocType = 2}, {Idr(0), at(1), at(2).NonRef(), at(2), at(15), at(0), Idr(0, 1)}, {0, 2, 3, 4, 30, 32, 0}},
         {{.pocType = 2}, {Idr(0), at(15), at(0), at(1), at(2).Mmco({5}), at(1)}, {0, 30, 32, 34, 0, 2}},
+        // A frame goes by the earlier of its fields, and a lone top field by its own count.
+        {{.pocType = 1, .offsetTopToBottom = -1, .offsetsForRef = {2}}, {Idr(0), at(1), at(2)}, {-1, 1, 3}},
+        {{.pocType = 1, .offsetTopToBottom = -1, .offsetsForRef = {2}, .interlaced = true},
+         {Idr(0).Top(), at(0).Bottom(), at(1).Top()},
+         {-1, 2}},
+        // A frame that fills a gap leaves the history of type 0 as it was.
+        {{.log2MaxPocLsb = 4, .gapsAllowed = true}, {Idr(0), at(1, 6), at(3, 12)}, {0, 6, 12}},
     };
     for (const auto& [sps, slices, expected] : kCases) {
         std::vector<int> counts;
@@ -282,6 +331,18 @@ TEST(ScriptedStreams, CroppingCountsInTheUnitsOfTheFormat) {
             EXPECT_EQ(frame.cr[0], frame.luma[0] / 2);
         }
     }
+}
+
+// A picture parameter set without second_chroma_qp_index_offset filters Cr by the offset of Cb. At the edge of an I_PCM
+// macroblock (QP 0) and a skipped one (QP 51), chroma QPs 12 and 39 filter a step of 10; 0 and 39 would not.
+TEST(ScriptedStreams, CrTakesTheChromaOffsetOfCb) {
+    const Slice edges =
+        Predicted(P, 1, 2, {Pcm(30), Skip(), Skip(), Skip()}).With(&Slice::qpDelta, 25).With(&Slice::deblockingIdc, 0);
+    const support::DecodedStream decoded = support::DecodeStream(Stream({}, {.chromaQpOffset = 12}, {Idr(20), edges}));
+    ASSERT_EQ(decoded.frames.size(), 2u);
+    const support::DecodedFrame& frame = decoded.frames[1];
+    EXPECT_NE(frame.cb[8], 20) << "the edge is filtered";
+    EXPECT_EQ(frame.cr, frame.cb);
 }
 
 TEST(ScriptedStreams, EachSliceGoesByItsOwnParameterSets) {

@@ -202,7 +202,7 @@ Bytes Write(const Sps& sps) {
     bits.Ue(sps.log2MaxFrameNum - 4).Ue(sps.pocType);
     if (sps.pocType == 0) bits.Ue(sps.log2MaxPocLsb - 4);
     if (sps.pocType == 1) {
-        bits.Flag(false).Se(sps.offsetForNonRef).Se(0).Ue(std::ssize(sps.offsetsForRef));
+        bits.Flag(false).Se(sps.offsetForNonRef).Se(sps.offsetTopToBottom).Ue(std::ssize(sps.offsetsForRef));
         for (int64_t offset : sps.offsetsForRef) bits.Se(offset);
     }
     bits.Ue(sps.refFrames).Flag(sps.gapsAllowed);

@@ -41,6 +41,7 @@ struct Sps {
     int pocType = 0;
     int log2MaxPocLsb = 8;
     int offsetForNonRef = 0;  // Type 1.
+    int offsetTopToBottom = 0;
     Codes offsetsForRef = {};
     int refFrames = 4;
     bool gapsAllowed = false;
