@@ -36,7 +36,8 @@ TEST_F(Encoding, DescriptionsTellWhereEachPictureBeginsAndWhatItIs) {
         const auto units = SplitNalUnits(bytes);
         const bool intra = description.type == SamplePictureType::I;
         ASSERT_EQ(units.size(), intra ? 3u : 1u) << types;
-        EXPECT_LE(units[0].data() - bytes.data(), 1);
+        // Each sample opens an access unit, with the zero_byte of H.264 B.1.2.
+        EXPECT_EQ(units[0].data() - bytes.data(), 1);
         EXPECT_EQ(description.hasParameterSets, intra);
 
         // After the start code: nal_unit_type, then first_mb_in_slice 0 and the slice_type, which ends in P, B or I.
@@ -205,7 +206,13 @@ TEST_F(Encoding, AFailedConfigurationLetsNoFrameThrough) {
     };
     EXPECT_EQ(resultWith(DFA_CompressionId, 3469), 9u);
     EXPECT_EQ(resultWith(DFA_CompressionId, kCifFormat), 9u);  // of another signal standard
-    EXPECT_EQ(resultWith(DFA_CodedHeight, 90), 23u);
+    // Every size that the raster adapter takes from the host's object must be the row's.
+    for (const auto& [attribute, value] : {std::pair{DFA_CodedHeight, 90u},
+                                           {DFA_CodedWidth, 352u},
+                                           {DFA_RasterWidth, 1920u},
+                                           {DFA_RasterHeight, 1080u},
+                                           {DFA_FieldCount, 2u}})
+        EXPECT_EQ(resultWith(attribute, value), 23u) << value;
 
     host::Encoder encoder(host, codec, format, raw);
     EXPECT_EQ(FailureOf([&] { encoder.Encode(Bytes(raw.frameBytes - 1)); }).first, 128u);
@@ -255,6 +262,206 @@ TEST_F(Encoding, TheCodecsOwnParametersAnswerByDirection) {
     const host::StreamDecoder decoder(host, codec, format, Raw(format), nullptr);
     Set(*codec, CP_Option, 5);
     EXPECT_EQ(GetOr(*codec, CP_Option), 5u);
+}
+
+// A buffer that ends inside a word takes only the samples that fit its whole words, so that their padding stays
+// inside it; what does not fit comes with the next call.
+TEST_F(Encoding, ABufferThatEndsInsideAWordIsNotWrittenPastItsEnd) {
+    constexpr int kFrames = 8;
+    const host::Format format = Format(kProxyFormat);
+    const FrameSource clip = MovingClip(format.coded);
+    constexpr size_t kRoomy = size_t{1} << 20;
+
+    // The bytes that each call writes before its padding, when every call has room.
+    std::vector<size_t> written;
+    std::vector<Sample> expected;
+    {
+        host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
+        encoder.SetOutputCapacity(kRoomy);
+        for (int frame = 0; frame < kFrames; ++frame) {
+            std::vector<Sample> call;
+            AppendSamples(encoder.Encode(clip(frame)), call);
+            written.push_back(call.empty() ? 0 : WithoutPadding(call).size());
+            expected.insert(expected.end(), call.begin(), call.end());
+        }
+        AppendSamples(encoder.Flush(), expected);
+    }
+
+    host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
+    std::vector<Sample> samples;
+    int cuts = 0;
+    bool waiting = false;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        // A capacity of exactly those bytes, when they end inside a word and nothing else waits.
+        const bool cut = !waiting && written[frame] % 4 != 0;
+        const size_t capacity = cut ? written[frame] : kRoomy;
+        encoder.SetOutputCapacity(capacity);
+        const host::EncodedData encoded = encoder.Encode(clip(frame));
+        EXPECT_LE(encoded.bytes.size(), capacity / 4 * 4) << frame;
+        AppendSamples(encoded, samples);
+        waiting = cut;
+        cuts += cut;
+    }
+    EXPECT_GT(cuts, 0);
+    encoder.SetOutputCapacity(kRoomy);
+    AppendSamples(encoder.Flush(), samples);
+    EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(expected));
+}
+
+// The formats of the lowest rate keep their GOPs rigid; the others start a GOP where the scene cuts.
+TEST_F(Encoding, OnlyTheLowestRateIgnoresSceneCuts) {
+    constexpr int kFrames = 10, kCut = 5;
+    for (const auto& [id, restarts] : {std::pair{kProxyFormat, false}, {kCifFormat, true}}) {
+        const host::Format format = Format(id);
+        const FrameSource clip = MovingClip(format.coded);
+        // From the cut on, every sample is inverted: a different scene.
+        const FrameSource cutClip = [&](int frame) {
+            Bytes bytes = clip(frame);
+            if (frame >= kCut)
+                for (uint8_t& byte : bytes) byte = uint8_t(255 - byte);
+            return bytes;
+        };
+        std::string types;
+        for (const Sample& sample : Encode(format, CodedRaw(format), cutClip, kFrames))
+            types += "?IPB"[CodeOf(sample.description.type)];
+        EXPECT_EQ(types, restarts ? "IPPPPIPPPP" : "IPPPPPPPPP") << id;
+    }
+}
+
+// Reads the fields of an RBSP, with the emulation prevention bytes taken out (H.264 7.3.1).
+class RbspReader {
+public:
+    explicit RbspReader(std::span<const uint8_t> payload) {
+        int zeros = 0;
+        for (const uint8_t byte : payload) {
+            if (zeros >= 2 && byte == 3) {
+                zeros = 0;
+                continue;
+            }
+            zeros = byte == 0 ? zeros + 1 : 0;
+            bytes_.push_back(byte);
+        }
+    }
+    uint32_t U(int bits) {
+        uint32_t value = 0;
+        for (int i = 0; i < bits; ++i, ++position_)
+            value = value << 1 | (bytes_.at(position_ / 8) >> (7 - position_ % 8) & 1);
+        return value;
+    }
+    uint32_t Ue() {
+        int zeros = 0;
+        while (U(1) == 0) ++zeros;
+        return (1u << zeros) - 1 + U(zeros);
+    }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t position_ = 0;
+};
+
+// The sequence parameter set of each format, against H.264 7.3.2.1.1 and E.1.1 and what the format is.
+TEST_F(Encoding, TheSequenceParameterSetDescribesTheFormat) {
+    struct Expected {
+        uint32_t id;
+        uint32_t profile, level;
+        bool bPictures;
+        uint32_t aspectRatioIdc;
+        uint32_t ticks;  // num_units_in_tick, two to a frame at 180 kHz
+        uint32_t codedFrameHeight;
+    };
+    const Expected cases[] = {
+        {kProxyFormat, 66, 30, false, 255, 1501, 180}, {3450, 66, 20, false, 3, 3002, 240},
+        {kCifFormat, 66, 30, false, 2, 3600, 288},     {kBPictureFormat, 77, 31, true, 1, 3600, 540},
+        {3464, 100, 40, true, 1, 3753, 1080},          {3452, 100, 40, true, 255, 3600, 1080},
+    };
+    for (const Expected& expected : cases) {
+        SCOPED_TRACE(expected.id);
+        const host::Format format = Format(expected.id);
+        const std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 1);
+        ASSERT_FALSE(samples.empty());
+        const auto units = SplitNalUnits(samples[0].bytes);
+        ASSERT_FALSE(units.empty());
+        ASSERT_EQ(units[0][3] & 31, 7);
+        RbspReader sps(units[0].subspan(4));
+
+        EXPECT_EQ(sps.U(8), expected.profile);
+        const uint32_t constraints = sps.U(8);
+        EXPECT_EQ(constraints >> 7, expected.profile == 66 ? 1u : 0u) << "constraint_set0_flag";
+        EXPECT_EQ(constraints >> 6 & 1, expected.profile != 100 ? 1u : 0u) << "constraint_set1_flag";
+        EXPECT_EQ(sps.U(8), expected.level);
+        sps.Ue();  // seq_parameter_set_id
+        if (expected.profile == 100) {
+            EXPECT_EQ(sps.Ue(), 1u) << "chroma_format_idc";
+            EXPECT_EQ(sps.Ue() + sps.Ue() + sps.U(1) + sps.U(1), 0u);
+        }
+        sps.Ue();  // log2_max_frame_num_minus4
+        if (const uint32_t type = sps.Ue(); type == 0)
+            sps.Ue();
+        else
+            ASSERT_EQ(type, 2u) << "pic_order_cnt_type";
+        const uint32_t references = sps.Ue();
+        sps.U(1);  // gaps_in_frame_num_value_allowed_flag
+        const uint32_t widthInMbs = sps.Ue() + 1, heightInMapUnits = sps.Ue() + 1;
+        const uint32_t frameMbsOnly = sps.U(1);
+        if (!frameMbsOnly) sps.U(1);
+        sps.U(1);  // direct_8x8_inference_flag
+        uint32_t crop[4] = {};
+        if (sps.U(1))
+            for (uint32_t& offset : crop) offset = sps.Ue();
+        EXPECT_EQ(16 * widthInMbs - 2 * (crop[0] + crop[1]), format.coded.width);
+        EXPECT_EQ((2 - frameMbsOnly) * 16 * heightInMapUnits - 2 * (2 - frameMbsOnly) * (crop[2] + crop[3]),
+                  expected.codedFrameHeight);
+
+        ASSERT_EQ(sps.U(1), 1u) << "vui_parameters_present_flag";
+        ASSERT_EQ(sps.U(1), 1u) << "aspect_ratio_info_present_flag";
+        const uint32_t idc = sps.U(8);
+        EXPECT_EQ(idc, expected.aspectRatioIdc);
+        // The formats with a sample aspect ratio of their own are all wide.
+        if (idc == 255) {
+            const uint32_t sarWidth = sps.U(16), sarHeight = sps.U(16);
+            EXPECT_EQ(sarWidth, 16u);
+            EXPECT_EQ(sarHeight, 9u);
+        }
+        if (sps.U(1)) sps.U(1);  // overscan
+        if (sps.U(1)) {          // video_signal_type_present_flag
+            sps.U(4);
+            if (sps.U(1)) sps.U(24);
+        }
+        if (sps.U(1)) sps.Ue(), sps.Ue();  // chroma_loc_info_present_flag
+        ASSERT_EQ(sps.U(1), 1u) << "timing_info_present_flag";
+        EXPECT_EQ(sps.U(32), expected.ticks);
+        EXPECT_EQ(sps.U(32), 180'000u);
+        EXPECT_EQ(sps.U(1), 1u) << "fixed_frame_rate_flag";
+        EXPECT_EQ(sps.U(1) + sps.U(1), 0u) << "no HRD parameters";
+        sps.U(1);        // pic_struct_present_flag
+        if (sps.U(1)) {  // bitstream_restriction_flag
+            sps.U(1), sps.Ue(), sps.Ue(), sps.Ue(), sps.Ue();
+            const uint32_t reorder = sps.Ue(), buffering = sps.Ue();
+            // A B picture waits for the anchor after it (H.264 E.2.1).
+            EXPECT_EQ(reorder, expected.bPictures ? 1u : 0u);
+            EXPECT_GE(buffering, std::max(references, reorder));
+        }
+    }
+}
+
+// A call that has no sample to hand over needs no room to describe one.
+TEST_F(Encoding, ACallThatProducesNothingNeedsNoDescriptionMemory) {
+    constexpr int kFrames = 3;
+    const host::Format format = Format(kProxyFormat);
+    const FrameSource clip = MovingClip(format.coded);
+    const std::vector<Sample> expected = Encode(format, CodedRaw(format), clip, kFrames);
+    for (const auto& [bytes, withMemory] : {std::pair{kMinSampleDescSize - 1, true}, {kMinSampleDescSize, false}}) {
+        host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
+        std::vector<Sample> samples;
+        // The encoder holds the first picture back until it has seen the next.
+        encoder.SetDescriptionCapacity(bytes, withMemory);
+        const Failure failure = FailureOf([&] { EXPECT_TRUE(encoder.Encode(clip(0)).bytes.empty()); });
+        EXPECT_EQ(failure, Failure()) << bytes;
+        encoder.SetDescriptionCapacity(4096);
+        for (int frame = 1; frame < kFrames; ++frame) AppendSamples(encoder.Encode(clip(frame)), samples);
+        AppendSamples(encoder.Flush(), samples);
+        EXPECT_TRUE(WithoutPadding(samples) == WithoutPadding(expected)) << bytes;
+    }
 }
 
 }  // namespace

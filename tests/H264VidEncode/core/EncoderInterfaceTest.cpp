@@ -165,6 +165,22 @@ TEST(CoreErrors, PicturesThatCannotBeCodedAreRefused) {
     }
 }
 
+TEST(CoreErrors, SliceQuantisersAndInterlacedHeightsOutsideTheirRangesAreRefused) {
+    for (const int qp : {-1, kMaxQp + 1}) {
+        Core core(SmallParams());
+        ASSERT_EQ(core.Begin(IdrRequest()), 0);
+        EXPECT_EQ(core.Put({.qp = qp}), kErrorIllegalQuant) << qp;
+        EXPECT_EQ(core.Put({.qp = kMaxQp}), 0);
+    }
+    // A field has whole macroblock rows only when the frame has an even number of them.
+    H264_ENC_PARAMS params = SmallParams();
+    params.field_coding = true;
+    params.geometry = {32, 48, 0, 0, 32, 48};
+    H264_ENCODER_INSTANCE* instance = nullptr;
+    EXPECT_NE(H264EncOpen(nullptr, nullptr, params, instance, false), 0);
+    EXPECT_EQ(instance, nullptr);
+}
+
 TEST(CoreErrors, AMacroblockLargerThanTheSliceSizeIsReported) {
     H264_ENC_PARAMS params = SmallParams();
     params.slice_size = 100;
