@@ -27,6 +27,35 @@ size_t DisplayIndex(const std::vector<Sample>& samples, size_t index) {
     return index;
 }
 
+// What another encoder's stream of CIF pictures of a moving clip is like.
+struct OtherStream {
+    const char* name;
+    encoder::FieldCodingMode coding = encoder::FieldCodingMode::Frames;
+    bool mbaff = false;
+    bool topFieldFirst = true;
+    int intraPeriod = 15;
+    int idrPeriod = 15;
+    encoder::WeightedBipred weights = encoder::WeightedBipred::Off;
+    int references = 1;
+    int bFrames = 2;
+};
+
+// One picture, a frame or a field pair, to each sample.
+std::vector<Sample> Write(const OtherStream& stream, int frames) {
+    const host::Clip clip(352, 288);
+    TestEncoder encoder(352, 288);
+    encoder.SetFieldCoding(stream.coding);
+    encoder.SetMbaff(stream.mbaff);
+    encoder.SetFieldParity(stream.topFieldFirst);
+    encoder.SetBFrameCount(stream.bFrames);
+    encoder.SetRefFrameCount(stream.references);
+    encoder.SetKeyFramePeriod(stream.intraPeriod);
+    encoder.SetIdrFramePeriod(stream.idrPeriod);
+    encoder.SetBiPredictionMode(stream.weights);
+    EXPECT_EQ(encoder.EncodeClip(frames, [&](int frame) { return clip.Planar420(frame); }), 0);
+    return SplitIntoSamples(encoder.Stream(), stream.coding == encoder::FieldCodingMode::Fields ? 2 : 1);
+}
+
 class Scrubbing : public ModuleFixture {
 protected:
     // Decodes each anchor from the one before it into its own state, and compares it with playback. Returns where the
@@ -112,13 +141,7 @@ TEST_F(Scrubbing, BPicturesComeOutRightLongAfterTheirReferences) {
 TEST_F(Scrubbing, BPicturesOfOtherStreamsComeOutRightLongAfterTheirReferences) {
     using enum encoder::FieldCodingMode;
     using enum encoder::WeightedBipred;
-    const struct {
-        const char* name;
-        encoder::FieldCodingMode coding;
-        bool mbaff, topFieldFirst;
-        int intraPeriod, idrPeriod;
-        encoder::WeightedBipred weights;
-    } kStreams[] = {
+    const OtherStream kStreams[] = {
         {"field pairs", Fields, false, true, 15, 15, Off},
         {"MBAFF", Frames, true, true, 15, 15, Off},
         {"field pairs, bottom field first", Fields, false, false, 15, 15, Off},
@@ -126,21 +149,9 @@ TEST_F(Scrubbing, BPicturesOfOtherStreamsComeOutRightLongAfterTheirReferences) {
         {"open groups, implicit weights", Frames, false, true, 6, 30, Implicit},
     };
     const host::Format format = Format(kCifFormat);
-    const host::Clip clip(352, 288);
-    for (const auto& stream : kStreams) {
+    for (const OtherStream& stream : kStreams) {
         SCOPED_TRACE(stream.name);
-        TestEncoder encoder(352, 288);
-        encoder.SetFieldCoding(stream.coding);
-        encoder.SetMbaff(stream.mbaff);
-        encoder.SetFieldParity(stream.topFieldFirst);
-        encoder.SetBFrameCount(2);
-        encoder.SetRefFrameCount(1);
-        encoder.SetKeyFramePeriod(stream.intraPeriod);
-        encoder.SetIdrFramePeriod(stream.idrPeriod);
-        encoder.SetBiPredictionMode(stream.weights);
-        ASSERT_EQ(encoder.EncodeClip(61, [&](int frame) { return clip.Planar420(frame); }), 0);
-        ExpectBPicturesRightLongAfterTheirReferences(
-            format, CodedRaw(format), SplitIntoSamples(encoder.Stream(), stream.coding == Fields ? 2 : 1));
+        ExpectBPicturesRightLongAfterTheirReferences(format, CodedRaw(format), Write(stream, 61));
     }
 }
 
@@ -268,27 +279,16 @@ TEST_F(Scrubbing, BPicturesWhoseLaterReferenceDoesNotHoldTheEarlierAreRefused) {
 // predicts from a frame that neither holds is refused, and never comes out wrong.
 TEST_F(Scrubbing, PicturesOfStreamsOfSeveralReferenceFramesComeOutRightOrAreRefused) {
     using enum encoder::FieldCodingMode;
-    const struct {
-        const char* name;
-        encoder::FieldCodingMode coding;
-        int references, bFrames;
-    } kStreams[] = {
-        {"frames", Frames, 3, 0},
-        {"field pairs", Fields, 2, 0},
-        {"frames and B pictures", Frames, 3, 2},
+    using enum encoder::WeightedBipred;
+    const OtherStream kStreams[] = {
+        {"frames", Frames, false, true, 30, 30, Off, 3, 0},
+        {"field pairs", Fields, false, true, 30, 30, Off, 2, 0},
+        {"frames and B pictures", Frames, false, true, 30, 30, Off, 3, 2},
     };
     const host::Format format = Format(kCifFormat);
-    const host::Clip clip(352, 288);
-    for (const auto& stream : kStreams) {
+    for (const OtherStream& stream : kStreams) {
         SCOPED_TRACE(stream.name);
-        TestEncoder encoder(352, 288);
-        encoder.SetFieldCoding(stream.coding);
-        encoder.SetBFrameCount(stream.bFrames);
-        encoder.SetRefFrameCount(stream.references);
-        encoder.SetKeyFramePeriod(30);
-        encoder.SetIdrFramePeriod(30);
-        ASSERT_EQ(encoder.EncodeClip(30, [&](int frame) { return clip.Planar420(frame); }), 0);
-        const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream(), stream.coding == Fields ? 2 : 1);
+        const std::vector<Sample> samples = Write(stream, 30);
         const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
         ASSERT_EQ(expected.size(), samples.size());
         host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
