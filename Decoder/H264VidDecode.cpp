@@ -43,11 +43,12 @@ int StartDecoder(NalUnitBytes nal, const DecoderOptions& options, DecoderHandle&
     DECODER_SPS_STRUCTURE sps;
     DECODER_VUI_STRUCTURE vui;
     const Allocator allocator(options.allocate, options.release);
-    if (int error = ParseSeqParameterSet(packet.convertEBSPtoRBSP(unit.payload, allocator), sps, vui)) return error;
+    const BITSTREAM_READER bits = packet.convertEBSPtoRBSP(unit.payload, allocator);
+    if (int error = ParseSeqParameterSet(bits, sps, vui)) return error;
 
     if (decoder && decoder->geometry() != sps.geometry) decoder.reset();
     if (!decoder) decoder = NewDecoder(options, sps.geometry);
-    decoder->StartStream(sps, vui);
+    decoder->StartStream(bits, sps, vui);
     return kSuccessful;
 }
 

@@ -82,6 +82,9 @@ public:
     // Whether the stop bit, or anything after it, has been read as data.
     bool Overran() const { return position_ > stopBit_; }
 
+    // The bytes from the first to the one that holds the rbsp_stop_one_bit, whatever has been read.
+    std::span<const uint8_t> DataBytes() const { return {data_, std::min(size_, stopBit_ / 8 + 1)}; }
+
     // The bytes from the one that holds the next bit to the end of the RBSP; the padding follows them.
     std::span<const uint8_t> RemainingBytes() const {
         const size_t consumed = std::min(position_ >> 3, size_);

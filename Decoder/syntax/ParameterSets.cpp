@@ -1,10 +1,43 @@
 #include "Decoder/syntax/ParameterSets.h"
 
+#include <algorithm>
+#include <array>
+#include <span>
 #include <utility>
 
 #include "common/ErrorCodes.h"
 
 namespace decoder {
+namespace {
+
+// FNV-1a.
+constexpr uint32_t kHashBasis = 2166136261;
+uint32_t Hash(uint32_t hash, std::span<const uint8_t> bytes) {
+    for (const uint8_t byte : bytes) hash = (hash ^ byte) * 16777619;
+    return hash;
+}
+uint32_t Hash(uint32_t hash, uint32_t word) {
+    const std::array<uint8_t, 4> bytes{uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+    return Hash(hash, bytes);
+}
+
+// Of the bits of seq_parameter_set_data that a sequence's slices are read and decoded by: all but the constraint_set
+// flags and level_idc, which a stream may change at an IDR picture without coding otherwise. The VUI does not change
+// how a slice is read.
+uint32_t SequenceHash(const BITSTREAM_READER& bits) {
+    BITSTREAM_READER data = bits;
+    DECODER_SPS_STRUCTURE sps;
+    ReadSeqParameterSetData(data, sps);  // As it was read before.
+    const size_t end = data.Position();
+    BITSTREAM_READER reader = bits;
+    uint32_t hash = Hash(kHashBasis, reader.ReadBits(8));  // profile_idc
+    reader.SkipBits(16);
+    while (reader.Position() < end)
+        hash = Hash(hash, reader.ReadBits(int(std::min<size_t>(end - reader.Position(), 32))));
+    return hash;
+}
+
+}  // namespace
 
 int ParseSeqParameterSet(BITSTREAM_READER bits, DECODER_SPS_STRUCTURE& sps, DECODER_VUI_STRUCTURE& vui) {
     if (int error = ReadSeqParameterSetData(bits, sps)) return error;
@@ -21,7 +54,7 @@ int ParameterSets::ReadSeqParameterSet(BITSTREAM_READER bits) {
     DECODER_SPS_STRUCTURE sps;
     DECODER_VUI_STRUCTURE vui = vui_;
     if (int error = ParseSeqParameterSet(bits, sps, vui)) return error;
-    Store(sps, vui);
+    Store(bits, sps, vui);
     return kSuccessful;
 }
 
@@ -30,20 +63,34 @@ int ParameterSets::ReadPicParameterSet(BITSTREAM_READER bits) {
     if (int error = ReadPicParameterSetData(bits, allocator_, pps)) return error;
     Owned<DECODER_PPS_STRUCTURE>& slot = pps_[pps.pic_parameter_set_id];
     if (!slot) slot = allocator_.New<DECODER_PPS_STRUCTURE>("DECODER_PPS_STRUCTURE");
+    ppsHashes_[pps.pic_parameter_set_id] = Hash(kHashBasis, bits.DataBytes());
     *slot = std::move(pps);
     return kSuccessful;
 }
 
-void ParameterSets::Reset(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui) {
+void ParameterSets::Reset(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps,
+                          const DECODER_VUI_STRUCTURE& vui) {
     for (auto& slot : sps_) slot.reset();
     for (auto& slot : pps_) slot.reset();
-    Store(sps, vui);
+    Store(bits, sps, vui);
 }
 
-void ParameterSets::Store(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui) {
+uint32_t ParameterSets::Fingerprint() const {
+    uint32_t hash = kHashBasis;
+    for (int id = 0; id < kSpsCount; ++id)
+        if (sps_[id]) hash = Hash(Hash(hash, uint32_t(id)), spsHashes_[id]);
+    // The ids of picture sets follow those of sequence sets, so that no two sets count alike.
+    for (int id = 0; id < kPpsCount; ++id)
+        if (pps_[id]) hash = Hash(Hash(hash, uint32_t(kSpsCount + id)), ppsHashes_[id]);
+    return hash;
+}
+
+void ParameterSets::Store(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps,
+                          const DECODER_VUI_STRUCTURE& vui) {
     Owned<DECODER_SPS_STRUCTURE>& slot = sps_[sps.seq_parameter_set_id];
     if (!slot) slot = allocator_.New<DECODER_SPS_STRUCTURE>("DECODER_SPS_STRUCTURE");
     *slot = sps;
+    spsHashes_[sps.seq_parameter_set_id] = SequenceHash(bits);
     vui_ = vui;
 }
 

@@ -22,8 +22,8 @@ public:
     int ReadSeqParameterSet(BITSTREAM_READER bits);
     int ReadPicParameterSet(BITSTREAM_READER bits);
 
-    // Forgets all sets and begins with this one.
-    void Reset(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
+    // Forgets all sets and begins with this one, read from `bits`.
+    void Reset(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
 
     // Null when there is none.
     const DECODER_SPS_STRUCTURE* Sps(uint32_t id) const { return id < sps_.size() ? sps_[id].get() : nullptr; }
@@ -32,12 +32,20 @@ public:
     // That of the last sequence parameter set that had one.
     const DECODER_VUI_STRUCTURE& Vui() const { return vui_; }
 
+    // Of the ids of all the sets held and of what their slices are read and decoded by. A set stored again that codes
+    // alike leaves it as it was; one that codes otherwise, or a set of another id, gives another, but for the rare
+    // collision of a 32-bit hash.
+    uint32_t Fingerprint() const;
+
 private:
-    void Store(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
+    void Store(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
 
     Allocator allocator_;
     std::array<Owned<DECODER_SPS_STRUCTURE>, kSpsCount> sps_;
     std::array<Owned<DECODER_PPS_STRUCTURE>, kPpsCount> pps_;
+    // Of the set in the slot of the same id: what its slices are read by, or for a picture set all of its RBSP.
+    std::array<uint32_t, kSpsCount> spsHashes_{};
+    std::array<uint32_t, kPpsCount> ppsHashes_{};
     DECODER_VUI_STRUCTURE vui_;
 };
 

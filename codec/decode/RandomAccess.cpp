@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 
 #include "common/ErrorCodes.h"
@@ -24,6 +25,12 @@ PictureState LatestReference(const FrameRequest& request, SamplePictureKind kind
     if (kind == SamplePictureKind::ReferenceB) return second;
     if (kind != SamplePictureKind::OtherB || !first || !second) return {};
     return second;
+}
+
+bool CarriesParameterSets(ByteSpan sample) {
+    for (size_t offset = 0; const std::optional<NalUnitSpan> unit = FindNextNalUnit(sample, offset);)
+        if (unit->Type() == NalType::Sps || unit->Type() == NalType::Pps) return true;
+    return false;
 }
 
 PresetGeometry GeometryOf(const SequenceParameterSetInfo& sps) {
@@ -85,10 +92,15 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
     // The snapshot brings back the bookkeeping that the references had when they were decoded, and their states the
     // motion of the co-located picture. Other pictures may have been decoded since, as when a host steps back through
     // its pictures. A snapshot that this decoder did not write is refused. A P picture then predicts from its
-    // reference all the same, but a B picture would be wrong.
+    // reference all the same, but a B picture would be wrong. Nor does a picture predict from one that was decoded
+    // under other parameter sets than the decoder holds now, unless it brings its own: its slices would be parsed
+    // under the sets of whatever the host decoded since.
     if (predicted && decoder_.Exists()) {
         if (int error = CheckStateSizes(request)) return error;
         if (const PictureState reference = LatestReference(request, kind)) {
+            if (!CarriesParameterSets(request.sample) &&
+                !decoder::H264DecodeHasParameterSetsOf(decoder_.Core(), reference.Snapshot()))
+                return kErrorPictureNotFound;
             const PictureSize stored = decoder_.StoredSize();
             std::array<decoder::SavedPictureState, 2> motionOf{};
             for (size_t i = 0; const PictureState& state : {request.firstReference, request.secondReference})

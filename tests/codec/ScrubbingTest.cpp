@@ -526,6 +526,62 @@ TEST_F(Scrubbing, OtherSequenceParameterSetsOfTheSameSizeKeepEarlierPicturesAtHa
     EXPECT_TRUE(Same(decoder.Decode(samples[2].bytes, states[0], states[1], current), expected[1]));
 }
 
+// The samples of a stream bring no parameter sets but with their I pictures. After a sample of another part, whose sets
+// have the same ids and picture size but code otherwise, a picture that predicts from pictures decoded under the
+// earlier sets would be parsed under the later ones: it is refused, until the earlier I picture brings its sets back.
+TEST_F(Scrubbing, PicturesThatPredictFromPicturesUnderOtherParameterSetsAreRefused) {
+    using enum encoder::EntropyMode;
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    const auto encode = [&](FormatClass settings, encoder::EntropyMode entropy, int frames) {
+        TestEncoder encoder(352, 288);
+        encoder.UsePluginSettings(settings, 1'500'000, 12);
+        encoder.SetEntropyMode(entropy);
+        EXPECT_EQ(encoder.EncodeClip(frames, [&](int frame) { return clip.Planar420(frame); }), 0);
+        return SplitIntoSamples(encoder.Stream());
+    };
+    const auto unitOf = [](const Sample& sample, int type) {
+        for (const ByteSpan unit : SplitNalUnits(sample.bytes))
+            if ((unit[3] & 0x1F) == type) return Bytes(unit.begin(), unit.end());
+        return Bytes();
+    };
+    const std::vector<Sample> first = encode(FormatClass::BPictures, Cavlc, 7);  // I0 P3 B1 B2 P6 B4 B5
+    ASSERT_TRUE(!IsB(first[1]) && IsB(first[2]) && IsB(first[3]));
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), first);
+
+    const struct {
+        const char* name;
+        FormatClass settings;  // LowRate has another frame_num length and order count type
+        encoder::EntropyMode entropy;
+        bool otherSequenceSet;
+    } kLaterParts[] = {
+        {"another sequence set", FormatClass::LowRate, Cavlc, true},
+        {"a CABAC picture set alone", FormatClass::BPictures, Cabac, false},
+    };
+    for (const auto& later : kLaterParts) {
+        SCOPED_TRACE(later.name);
+        const std::vector<Sample> second = encode(later.settings, later.entropy, 1);
+        const bool otherSps = unitOf(second[0], 7) != unitOf(first[0], 7);
+        ASSERT_TRUE(otherSps == later.otherSequenceSet && otherSps != (unitOf(second[0], 8) != unitOf(first[0], 8)))
+            << "the later part changes one set of the two";
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), first[0].bytes);
+        Bytes i0 = decoder.NewState(), p3 = decoder.NewState(), other = decoder.NewState(), b = decoder.NewState();
+        EXPECT_TRUE(Same(decoder.Decode(first[0].bytes, {}, {}, i0), expected[0]));
+        EXPECT_TRUE(Same(decoder.Decode(first[1].bytes, i0, {}, p3), expected[3]));
+        decoder.Decode(second[0].bytes, {}, {}, other);
+
+        for (const auto& [index, newer] : {std::pair<size_t, ByteSpan>{1, {}}, {2, p3}, {3, p3}})
+            EXPECT_EQ(FailureOf([&] { decoder.Decode(first[index].bytes, i0, newer, b); }).second,
+                      kErrorPictureNotFound)
+                << "sample " << index;
+
+        EXPECT_TRUE(Same(decoder.Decode(first[0].bytes, {}, {}, i0), expected[0]));
+        EXPECT_TRUE(Same(decoder.Decode(first[1].bytes, i0, {}, p3), expected[3]));
+        for (const size_t index : {2, 3})
+            EXPECT_TRUE(Same(decoder.Decode(first[index].bytes, i0, p3, b), expected[index - 1])) << "sample " << index;
+    }
+}
+
 // The second group of pictures crops at the top instead of at the bottom, to the same size.
 TEST_F(Scrubbing, ASequenceThatCropsElsewhereIsShownAsItCrops) {
     const host::Format format = Format(kBPictureFormat);  // 540 lines in 544
