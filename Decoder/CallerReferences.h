@@ -1,5 +1,4 @@
-// Frame mode: points the first reference indices of a slice at the pictures that the caller keeps. The rules for
-// reference B fields assume that the top field comes first.
+// Frame mode: points the entries of a slice's lists at the pictures that the caller keeps.
 #pragma once
 
 #include <cstdint>
@@ -28,20 +27,14 @@ private:
     bool follows_intra_ = false;
 };
 
-// Replaces the samples of indices 0 and 1 in each list that the caller has a buffer for. For a slice of a second
-// field, `firstField` holds the samples of its frame, in store `currentStore`, whose first field is decoded; otherwise
-// it is null.
-void SetupSliceContext(const FrameModeBuffers& buffers, const SliceHeader& header, const uint8_t* firstField,
-                       int currentStore, RefPicLists& lists);
-
-// Frame mode: makes each entry of the lists predict from the lines of the picture that it names. The caller's buffer of
-// a list holds the picture in the store that `buffers.reference_stores` gives or, where that is not known, that of the
-// list's first entry other than the current frame, and serves the entries that name that picture. Any other entry
-// predicts from its store while the store still holds that picture (a restored snapshot may name pictures whose stores
-// have been decoded into since), else from the other caller's buffer if that holds it, and is marked missing when
-// neither does. Returns whether any is.
-bool CheckFrameModeSources(const FrameModeBuffers& buffers, bool usesCallerReferences, const FrameStores& stores,
-                           int currentStore, RefPicLists& lists, int listCount);
+// Frame mode: makes each entry of the lists predict from the lines of the picture that it names. The caller's buffer
+// of a list holds the picture in the store that `buffers.reference_stores` gives or, where that is not known, that of
+// the list's first entry other than the first field of the current frame, and serves every entry that names that
+// picture, in the parity that the entry names. Any other entry predicts from its store while the store still holds
+// that picture (a restored snapshot may name pictures whose stores have been decoded into since), and is marked
+// missing when it does not, as is padding. Returns whether any entry is missing.
+bool SetupSliceContext(const FrameModeBuffers& buffers, bool usesCallerReferences, const FrameStores& stores,
+                       int currentStore, int listCount, RefPicLists& lists);
 
 // The list whose first entry is the co-located picture of direct prediction: 1, but for one arrangement of B fields.
 int ColocatedList(const FrameModeBuffers& buffers, const SliceHeader& header);

@@ -91,11 +91,13 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
 bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
                               std::span<const uint8_t, kDecoderStateBytes> state);
 
-// False when `state` was saved by a decoder, this one or another, that held parameter sets that code otherwise than
-// those this one holds now: a picture that predicts from the one saved there, and brings no sets of its own, would be
-// parsed under sets that it was not coded with. A state that no decoder saved is taken at its word.
+// False when `state` was saved by a decoder, this one or another, that held sequence parameter sets (if
+// `sequenceSets`) or picture parameter sets (if `pictureSets`) that code otherwise than those this one holds now: a
+// picture that predicts from the one saved there, and does not bring sets of that kind itself, would be parsed under
+// sets that it was not coded with. A state that no decoder saved is taken at its word.
 bool H264DecodeHasParameterSetsOf(const H264_DECODER_STRUCTURE& decoder,
-                                  std::span<const uint8_t, kDecoderStateBytes> state);
+                                  std::span<const uint8_t, kDecoderStateBytes> state, bool sequenceSets,
+                                  bool pictureSets);
 
 // The store that holds, in the bookkeeping, the picture after which `state` was saved: a reference frame of its
 // frame_num and order counts; -1 when there is none or it is not known.

@@ -103,6 +103,18 @@ int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, boo
     const bool lacksBlock = decoder.native_mode && decoder.output_stack.empty();
     if (pairing != FieldPairing::SecondField || lacksBlock) FinishCurrentPicture(decoder);
     if (lacksBlock) return kErrorNoFreeBuffer;
+    if (frameMode && pairing != FieldPairing::SecondField && !header.key.IdrPicFlag &&
+        !header.sps->gaps_in_frame_num_value_allowed_flag) {
+        // Where frame_num does not follow on from the last reference picture of the bookkeeping (7.4.3), the host
+        // decoded another picture than the stream's reference before this one: the references that the bookkeeping
+        // holds are not those that the picture predicts from. An I picture begins afresh from there; any other is
+        // refused.
+        const uint32_t previous = decoder.history.PrevRefFrameNum(), frameNum = header.key.frame_num;
+        if (frameNum != previous && frameNum != (previous + 1) % header.sps->MaxFrameNum()) {
+            if (header.slice_type != SliceType::I) return kErrorPictureNotFound;
+            decoder.dpb.UnmarkAllReferences();
+        }
+    }
 
     DECODER_FRAME_STORE* store =
         pairing == FieldPairing::SecondField ? BeginSecondField(decoder, header) : BeginFrame(decoder, header);

@@ -31,8 +31,9 @@ struct SavedState {
     uint32_t checksum;   // Of the whole record, with this word 0.
     uint32_t motion_of;  // The decode_index of the frame whose motion is saved beside, or kNoFrame.
     uint32_t motion_coded_as_fields;
-    uint32_t parameter_sets;  // The Fingerprint of the sets that the decoder held.
-    uint32_t reserved;        // 0. The record has no padding, whose bytes the checksum would read.
+    // The fingerprints of the parameter sets that the decoder held.
+    uint32_t sequence_sets;
+    uint32_t picture_sets;
     PictureNumberHistory history;
     std::array<SavedFrame, kMaxFrameStores> frames;  // Unmarked beyond the stores that existed.
 };
@@ -151,7 +152,14 @@ const DECODER_FRAME_STORE* StoreOf(const H264_DECODER_STRUCTURE& decoder, const 
 void H264DecodeSaveState(H264_DECODER_STRUCTURE& decoder, std::span<uint8_t, kDecoderStateBytes> state,
                          std::span<uint8_t> motion) {
     FinishCurrentPicture(decoder);
-    SavedState saved{decoder.instance_id, 0, kNoFrame, 0, decoder.parameter_sets.Fingerprint(), 0, decoder.history, {}};
+    SavedState saved{decoder.instance_id,
+                     0,
+                     kNoFrame,
+                     0,
+                     decoder.parameter_sets.SequenceFingerprint(),
+                     decoder.parameter_sets.PictureFingerprint(),
+                     decoder.history,
+                     {}};
     std::transform(decoder.dpb.stores().begin(), decoder.dpb.stores().end(), saved.frames.begin(), Save);
 
     const auto& stores = decoder.dpb.stores();
@@ -199,9 +207,13 @@ int H264DecodeFindReference(const H264_DECODER_STRUCTURE& decoder, std::span<con
 }
 
 bool H264DecodeHasParameterSetsOf(const H264_DECODER_STRUCTURE& decoder,
-                                  std::span<const uint8_t, kDecoderStateBytes> state) {
+                                  std::span<const uint8_t, kDecoderStateBytes> state, bool sequenceSets,
+                                  bool pictureSets) {
     const SavedState saved = Read(state);
-    return saved.checksum != ChecksumOf(saved) || saved.parameter_sets == decoder.parameter_sets.Fingerprint();
+    const ParameterSets& sets = decoder.parameter_sets;
+    return saved.checksum != ChecksumOf(saved) ||
+           ((!sequenceSets || saved.sequence_sets == sets.SequenceFingerprint()) &&
+            (!pictureSets || saved.picture_sets == sets.PictureFingerprint()));
 }
 
 }  // namespace decoder

@@ -96,13 +96,9 @@ RefPicLists SetReferences(H264_DECODER_STRUCTURE& decoder, const SliceHeader& he
     const bool secondField = decoder.current_picture->field_pairing == FieldPairing::SecondField;
     const bool hasReference = frameMode && frameMode->references[0];
     const bool usesCaller = decoder.caller_references.UsesCallerReferences(header, secondField, hasReference);
-    if (usesCaller && frameMode) {
-        SetupSliceContext(*frameMode, header, secondField ? current.samples.data() : nullptr, current.index, lists);
-        colocated_list = ColocatedList(*frameMode, header);
-    }
-    parameters.has_missing_references =
-        frameMode &&
-        CheckFrameModeSources(*frameMode, usesCaller, stores, current.index, lists, ListCount(header.slice_type));
+    if (usesCaller && frameMode) colocated_list = ColocatedList(*frameMode, header);
+    parameters.has_missing_references = frameMode && SetupSliceContext(*frameMode, usesCaller, stores, current.index,
+                                                                       ListCount(header.slice_type), lists);
 
     ResolveRefPicLists(lists, stores, parameters.picture, parameters.reconstruction.references);
     for (MbStructure structure : {kFrameMb, kTopFieldMb, kBottomFieldMb})

@@ -9,6 +9,7 @@ namespace {
 struct Candidate {
     StoredPicture picture;
     bool long_term = false;
+    bool padding = false;  // A copy of the first entry that lengthens a list of too few references.
 
     bool operator==(const Candidate&) const = default;
 };
@@ -113,7 +114,7 @@ private:
 
 void FitToLength(CandidateList& list, int length, MbStructure structure) {
     if (list.size == 0) list.Append({{0, structure}});
-    while (list.size < length) list.Append(list.items[0]);
+    while (list.size < length) list.Append({list.items[0].picture, list.items[0].long_term, true});
     list.size = length;
 }
 
@@ -197,9 +198,9 @@ RefPicLists BuildRefPicLists(const FrameStores& stores, const DECODER_FRAME_STOR
         ReorderRefPicList(candidates[x], syntax, stores, numbers);
         lists[x].length = syntax.num_ref_idx_active;
         for (int index = 0; index < lists[x].length; ++index) {
-            const auto& [picture, longTerm] = candidates[x].items[index];
+            const auto& [picture, longTerm, padding] = candidates[x].items[index];
             const SampleSource samples{stores[picture.store].samples.data(), picture.structure};
-            lists[x].entries[index] = {picture, longTerm, samples, syntax.weights[index]};
+            lists[x].entries[index] = {picture, longTerm, samples, syntax.weights[index], padding};
         }
     }
     return lists;

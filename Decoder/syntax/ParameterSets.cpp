@@ -75,13 +75,17 @@ void ParameterSets::Reset(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCT
     Store(bits, sps, vui);
 }
 
-uint32_t ParameterSets::Fingerprint() const {
+uint32_t ParameterSets::SequenceFingerprint() const {
     uint32_t hash = kHashBasis;
     for (int id = 0; id < kSpsCount; ++id)
         if (sps_[id]) hash = Hash(Hash(hash, uint32_t(id)), spsHashes_[id]);
-    // The ids of picture sets follow those of sequence sets, so that no two sets count alike.
+    return hash;
+}
+
+uint32_t ParameterSets::PictureFingerprint() const {
+    uint32_t hash = kHashBasis;
     for (int id = 0; id < kPpsCount; ++id)
-        if (pps_[id]) hash = Hash(Hash(hash, uint32_t(kSpsCount + id)), ppsHashes_[id]);
+        if (pps_[id]) hash = Hash(Hash(hash, uint32_t(id)), ppsHashes_[id]);
     return hash;
 }
 

@@ -32,10 +32,11 @@ public:
     // That of the last sequence parameter set that had one.
     const DECODER_VUI_STRUCTURE& Vui() const { return vui_; }
 
-    // Of the ids of all the sets held and of what their slices are read and decoded by. A set stored again that codes
-    // alike leaves it as it was; one that codes otherwise, or a set of another id, gives another, but for the rare
-    // collision of a 32-bit hash.
-    uint32_t Fingerprint() const;
+    // Of the ids of all the sequence or picture sets held and of what their slices are read and decoded by. A set
+    // stored again that codes alike leaves it as it was; one that codes otherwise, or a set of another id, gives
+    // another, but for the rare collision of a 32-bit hash.
+    uint32_t SequenceFingerprint() const;
+    uint32_t PictureFingerprint() const;
 
 private:
     void Store(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);

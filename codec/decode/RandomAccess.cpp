@@ -18,18 +18,18 @@ bool IsIgnored(NalType type) {
 
 // The state of the reference that was decoded last, whose snapshot holds both; or none. For a B picture that is the
 // later one, an I picture too: one that is not IDR keeps the pictures before it, and no picture predicts from both an
-// IDR picture and one before it.
+// IDR picture and one before it. A B picture given one reference, as one that predicts from two pictures before it
+// only, takes the state of that one.
 PictureState LatestReference(const FrameRequest& request, SamplePictureKind kind) {
     const PictureState &first = request.firstReference, &second = request.secondReference;
     if (kind == SamplePictureKind::P) return first;
-    if (kind == SamplePictureKind::ReferenceB) return second;
-    if (kind != SamplePictureKind::OtherB || !first || !second) return {};
-    return second;
+    if (kind != SamplePictureKind::ReferenceB && kind != SamplePictureKind::OtherB) return {};
+    return second ? second : first;
 }
 
-bool CarriesParameterSets(ByteSpan sample) {
+bool Carries(ByteSpan sample, NalType type) {
     for (size_t offset = 0; const std::optional<NalUnitSpan> unit = FindNextNalUnit(sample, offset);)
-        if (unit->Type() == NalType::Sps || unit->Type() == NalType::Pps) return true;
+        if (unit->Type() == type) return true;
     return false;
 }
 
@@ -93,13 +93,15 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
     // motion of the co-located picture. Other pictures may have been decoded since, as when a host steps back through
     // its pictures. A snapshot that this decoder did not write is refused. A P picture then predicts from its
     // reference all the same, but a B picture would be wrong. Nor does a picture predict from one that was decoded
-    // under other parameter sets than the decoder holds now, unless it brings its own: its slices would be parsed
-    // under the sets of whatever the host decoded since.
+    // under parameter sets that code otherwise than those the decoder holds now, unless it brings sets of that kind
+    // itself, as some streams do with a picture set for every picture: its slices would be parsed under the sets of
+    // whatever the host decoded since.
     if (predicted && decoder_.Exists()) {
         if (int error = CheckStateSizes(request)) return error;
         if (const PictureState reference = LatestReference(request, kind)) {
-            if (!CarriesParameterSets(request.sample) &&
-                !decoder::H264DecodeHasParameterSetsOf(decoder_.Core(), reference.Snapshot()))
+            if (!decoder::H264DecodeHasParameterSetsOf(decoder_.Core(), reference.Snapshot(),
+                                                       !Carries(request.sample, NalType::Sps),
+                                                       !Carries(request.sample, NalType::Pps)))
                 return kErrorPictureNotFound;
             const PictureSize stored = decoder_.StoredSize();
             std::array<decoder::SavedPictureState, 2> motionOf{};

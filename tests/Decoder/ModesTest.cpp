@@ -108,18 +108,24 @@ TEST(FrameMode, PredictsFromTheCallersPicturesAndFallsBackOnItsOwn) {
     const KeptPicture future = other.Decode(Write(sps, {}, {Ref(1, 2, 80).Top(), Ref(1, 3, 81).Bottom()}));
     const auto fields = [](const Slice& slice) { return std::vector{slice.Top(), slice.Bottom()}; };
     const auto referenceB = [&](int list) { return fields(ShowList(B, list, 3, 5).With(&Slice::nalRefIdc, 1)); };
+    // The three references of the list, then the first again: a list longer than the references is refused.
+    const Slice showP = Predicted(P, 3, 10, {Inter(0), Inter(1), Inter(2), Inter(0)}, 3);
     const struct {
         std::vector<Slice> slices;
         const KeptPicture* past;
         const char* expected;
     } kCases[] = {
         // Index 1 names frame 20, which is not the caller's picture: it predicts from the decoder's own.
-        {{ShowList(P, 0, 3, 10)}, &past, "70,20,10,30/71,20,10,30"},
-        {{ShowList(P, 0, 3, 10)}, nullptr, "30,20,10,30"},
-        {fields(ShowList(B, 1, 3, 5)), &past, "80,81,20,20/81,80,20,20"},
-        // Reference B fields between two I pictures take the opposite parity first, except in the top field's list 0.
-        {referenceB(0), &past, "70,71,10,10/70,71,10,20"},
-        {referenceB(1), &past, "81,80,20,20/80,81,20,20"},
+        {{showP}, &past, "70,20,10,70/71,20,10,71"},
+        {{showP}, nullptr, "30,20,10,30"},
+        {{ShowList(P, 0, 3, 10)}, &past, "error-77"},
+        // The caller's pictures stand for the first entries of their lists, frames 20 and 30, wherever the lists name
+        // them, in the parity that they name.
+        {fields(ShowList(B, 1, 3, 5)), &past, "80,81,70,71/81,80,71,70"},
+        // A reference B field's second field predicts from its first, which shows in each column what it predicted
+        // from there.
+        {referenceB(0), &past, "70,71,10,10/71,71,10,70"},
+        {referenceB(1), &past, "80,81,70,71/81,80,71,71"},
     };
     for (const auto& test : kCases) {
         FrameModeDecoder decoder;

@@ -1,5 +1,6 @@
 #include "interfaces/Attributes.h"
 #include "tests/codec/ModuleFixture.h"
+#include "tests/support/RbspReader.h"
 #include "tests/support/StreamDecoder.h"
 
 namespace {
@@ -327,37 +328,6 @@ TEST_F(Encoding, OnlyTheLowestRateIgnoresSceneCuts) {
         EXPECT_EQ(types, restarts ? "IPPPPIPPPP" : "IPPPPPPPPP") << id;
     }
 }
-
-// Reads the fields of an RBSP, with the emulation prevention bytes taken out (H.264 7.3.1).
-class RbspReader {
-public:
-    explicit RbspReader(std::span<const uint8_t> payload) {
-        int zeros = 0;
-        for (const uint8_t byte : payload) {
-            if (zeros >= 2 && byte == 3) {
-                zeros = 0;
-                continue;
-            }
-            zeros = byte == 0 ? zeros + 1 : 0;
-            bytes_.push_back(byte);
-        }
-    }
-    uint32_t U(int bits) {
-        uint32_t value = 0;
-        for (int i = 0; i < bits; ++i, ++position_)
-            value = value << 1 | (bytes_.at(position_ / 8) >> (7 - position_ % 8) & 1);
-        return value;
-    }
-    uint32_t Ue() {
-        int zeros = 0;
-        while (U(1) == 0) ++zeros;
-        return (1u << zeros) - 1 + U(zeros);
-    }
-
-private:
-    std::vector<uint8_t> bytes_;
-    size_t position_ = 0;
-};
 
 // The sequence parameter set of each format, against H.264 7.3.2.1.1 and E.1.1 and what the format is.
 TEST_F(Encoding, TheSequenceParameterSetDescribesTheFormat) {

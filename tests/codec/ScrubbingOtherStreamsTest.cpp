@@ -1,0 +1,390 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "codec/stream/Headers.h"
+#include "codec/stream/NalUnitSpan.h"
+#include "common/ErrorCodes.h"
+#include "tests/H264VidEncode/support/TestEncoder.h"
+#include "tests/codec/ModuleFixture.h"
+#include "tests/support/ConformanceSuite.h"
+#include "tests/support/RbspReader.h"
+#include "tests/support/StreamDecoder.h"
+
+namespace {
+
+using namespace support;
+
+// What the rewriting of a stream needs of its sequence parameter set.
+struct Sps {
+    int log2FrameNum = 4, pocType = 0, log2PocLsb = 4, frameMbsOnly = 1;
+};
+
+Sps ParseSps(ByteSpan unit) {
+    RbspReader bits(unit.subspan(4));
+    Sps sps;
+    const uint32_t profile = bits.U(8);
+    bits.U(16);
+    bits.Ue();
+    if (profile == 100 || profile == 110 || profile == 122 || profile == 144) {
+        if (bits.Ue() == 3) bits.U(1);
+        bits.Ue();
+        bits.Ue();
+        bits.U(1);
+        if (bits.U(1))
+            for (int i = 0; i < 8; ++i)
+                if (bits.U(1)) {
+                    int last = 8, next = 8;
+                    for (int j = 0; j < (i < 6 ? 16 : 64); ++j) {
+                        if (next) next = (last + bits.Se() + 256) % 256;
+                        last = next ? next : last;
+                    }
+                }
+    }
+    sps.log2FrameNum = int(bits.Ue()) + 4;
+    sps.pocType = int(bits.Ue());
+    if (sps.pocType == 0) sps.log2PocLsb = int(bits.Ue()) + 4;
+    EXPECT_EQ(sps.pocType, 0);
+    bits.Ue();
+    bits.U(1);
+    bits.Ue();
+    bits.Ue();
+    sps.frameMbsOnly = int(bits.U(1));
+    return sps;
+}
+
+// The unit (three-byte start code, header byte) rebuilt from RBSP bits that end with the stop bit.
+Bytes Rebuild(uint8_t header, std::vector<bool> rbsp) {
+    rbsp.resize((rbsp.size() + 7) / 8 * 8);
+    Bytes unit = {0, 0, 1, header};
+    for (size_t i = 0, zeros = 0; i < rbsp.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t bit = i; bit < i + 8; ++bit) byte = uint8_t(byte << 1 | (rbsp[bit] ? 1 : 0));
+        if (zeros >= 2 && byte <= 3) {
+            unit.push_back(3);
+            zeros = 0;
+        }
+        zeros = byte == 0 ? zeros + 1 : 0;
+        unit.push_back(byte);
+    }
+    return unit;
+}
+
+// Makes the first B picture after each anchor (in decode order) a reference picture with nal_ref_idc `refIdc`, and
+// renumbers frame_num after it. For CAVLC streams of the plug-in's encoder, of frames or of field pairs.
+Bytes MakeReferenceBs(ByteSpan stream, int refIdc) {
+    Sps sps;
+    Bytes out;
+    int bump = 0, pendingBump = 0;
+    bool afterAnchor = false, converting = false, inFirstField = false;
+    for (const ByteSpan unit : SplitNalUnits(stream)) {
+        const int type = unit[3] & 31;
+        if (type == 7) sps = ParseSps(unit);
+        if (type != 1 && type != 5) {
+            out.insert(out.end(), unit.begin(), unit.end());
+            continue;
+        }
+        RbspReader fields(unit.subspan(4));
+        const uint32_t firstMb = fields.Ue(), sliceType = fields.Ue() % 5;
+        const int ref = unit[3] >> 5 & 3;
+        fields.Ue();  // pps
+        const size_t frameNumAt = fields.Position();
+        const uint32_t frameNum = fields.U(sps.log2FrameNum);
+        bool field = false;
+        if (!sps.frameMbsOnly && fields.U(1)) {
+            field = true;
+            fields.U(1);
+        }
+        if (firstMb == 0) {
+            const bool second = field && inFirstField;
+            if (!second) {
+                bump += pendingBump;
+                pendingBump = 0;
+                if (type == 5) bump = 0;
+                converting = sliceType == 1 && ref == 0 && afterAnchor;
+                afterAnchor = sliceType != 1;
+                if (converting) pendingBump = 1;
+            }
+            inFirstField = field && !second;
+        }
+        std::vector<bool> bits;
+        for (size_t i = 0; i < fields.Bytes().size() * 8; ++i)
+            bits.push_back((fields.Bytes()[i / 8] >> (7 - i % 8) & 1) != 0);
+        while (!bits.back()) bits.pop_back();  // the stop bit stays
+        const uint32_t renumbered = (frameNum + uint32_t(bump)) % (1U << sps.log2FrameNum);
+        for (int i = 0; i < sps.log2FrameNum; ++i)
+            bits[frameNumAt + size_t(i)] = (renumbered >> (sps.log2FrameNum - 1 - i) & 1) != 0;
+        uint8_t header = unit[3];
+        if (converting) {
+            if (type == 5) fields.Ue();
+            fields.U(sps.log2PocLsb);
+            if (!field) fields.Se();  // delta_pic_order_cnt_bottom
+            fields.U(1);              // direct_spatial_mv_pred_flag
+            if (fields.U(1)) fields.Ue(), fields.Ue();
+            for (int list = 0; list < 2; ++list)
+                if (fields.U(1))
+                    for (uint32_t idc; (idc = fields.Ue()) != 3;) fields.Ue();
+            bits.insert(bits.begin() + ptrdiff_t(fields.Position()), false);  // adaptive_ref_pic_marking_mode_flag
+            header = uint8_t((header & 0x9F) | refIdc << 5);
+        }
+        const Bytes rebuilt = Rebuild(header, bits);
+        out.insert(out.end(), rebuilt.begin(), rebuilt.end());
+    }
+    return out;
+}
+
+bool Same(ByteSpan a, ByteSpan b) { return std::ranges::equal(a, b); }
+
+// Right, or refused for a reference that the decoder does not hold; never another picture.
+testing::AssertionResult RightOrRefused(host::FrameDecoder& decoder, ByteSpan sample, ByteSpan first, ByteSpan second,
+                                        std::span<uint8_t> current, ByteSpan expected) {
+    bool right = false;
+    const Failure failure = FailureOf([&] { right = Same(decoder.Decode(sample, first, second, current), expected); });
+    if (failure.second == kErrorPictureNotFound || (failure == Failure() && right)) return testing::AssertionSuccess();
+    if (failure != Failure()) return testing::AssertionFailure() << "failed with " << failure.second;
+    return testing::AssertionFailure() << "another picture, with success";
+}
+
+// A frame or a field pair, with the parameter sets before it; whether it is a reference.
+struct FrameSample {
+    Bytes bytes;
+    bool reference = false;
+};
+
+std::vector<FrameSample> SplitIntoFrames(ByteSpan stream) {
+    std::vector<FrameSample> samples;
+    codec::SequenceParameterSetInfo sps;
+    bool pendingField = false, pendingBottom = false;
+    uint32_t pendingFrameNum = 0;
+    Bytes prefix;
+    size_t offset = 0;
+    while (const auto unit = codec::FindNextNalUnit(stream, offset)) {
+        Bytes bytes(unit->bytes.begin() + (unit->startCodeSize == 4 ? 1 : 0), unit->bytes.end());
+        if (unit->Type() == codec::NalType::Sps) codec::ParseSequenceParameterSet(*unit, sps);
+        if (!unit->IsSliceData()) {
+            prefix.insert(prefix.end(), bytes.begin(), bytes.end());
+            continue;
+        }
+        RbspReader bits(ByteSpan(bytes).subspan(4));
+        const uint32_t firstMb = bits.Ue();
+        bits.Ue();
+        bits.Ue();
+        const uint32_t frameNum = bits.U(sps.log2_max_frame_num);
+        bool field = false, bottom = false;
+        if (!sps.frame_mbs_only_flag && (field = bits.U(1) != 0)) bottom = bits.U(1) != 0;
+        if (firstMb == 0) {
+            const bool second = field && pendingField && pendingBottom != bottom && pendingFrameNum == frameNum;
+            if (!second || samples.empty()) samples.push_back({{}, unit->RefIdc() != 0});
+            pendingField = field && !second;
+            pendingBottom = bottom;
+            pendingFrameNum = frameNum;
+        }
+        Bytes& out = samples.back().bytes;
+        out.insert(out.end(), prefix.begin(), prefix.end());
+        prefix.clear();
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return samples;
+}
+
+class ScrubbingOtherStreams : public ModuleFixture {
+protected:
+    std::vector<Sample> Conformance(const char* name) {
+        const auto path = ConformanceDirectory() / name;
+        if (!exists(path)) return {};
+        return SplitIntoSamples(ConformanceStream{path, ""}.Read());
+    }
+};
+
+// With a key-frame period of 10 and IDR pictures only every 40, the P pictures after the I picture at 20 predict from
+// the pictures before it too. A host that jumps there and plays on hands in the states it has; pictures that it
+// cannot have must be refused.
+TEST_F(ScrubbingOtherStreams, PlayingOnFromAnIPictureThatIsNotIdr) {
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    TestEncoder encoder(352, 288);
+    encoder.SetRefFrameCount(3);
+    encoder.SetBFrameCount(0);
+    encoder.SetKeyFramePeriod(10);
+    encoder.SetIdrFramePeriod(40);
+    encoder.SetKeyFrameOnSceneCut(false);
+    ASSERT_EQ(encoder.EncodeClip(30, [&](int frame) { return clip.Planar420(frame); }), 0);
+    const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream());
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    ASSERT_EQ(expected.size(), size_t{30});
+
+    for (const bool firstGroupBefore : {false, true}) {
+        SCOPED_TRACE(firstGroupBefore ? "after the first group" : "at once");
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        std::vector<Bytes> states(samples.size(), decoder.NewState());
+        for (size_t i = 0; firstGroupBefore && i < 10; ++i) {
+            EXPECT_TRUE(Same(decoder.Decode(samples[i].bytes, i ? ByteSpan(states[i - 1]) : ByteSpan(), {}, states[i]),
+                             expected[i]));
+        }
+        EXPECT_TRUE(Same(decoder.Decode(samples[20].bytes, {}, {}, states[20]), expected[20]));
+        // Each P picture from the one before it, until one is refused.
+        for (size_t i = 21; i < 30; ++i) {
+            bool right = false;
+            const Failure failure = FailureOf(
+                [&] { right = Same(decoder.Decode(samples[i].bytes, states[i - 1], {}, states[i]), expected[i]); });
+            if (failure.second == kErrorPictureNotFound) break;
+            EXPECT_EQ(failure, Failure()) << i;
+            EXPECT_TRUE(right) << i;
+        }
+    }
+}
+
+// In I0 P1 b2 b3 b4 b5 (displayed I0 b2 b3 P1 b4 b5), b4 and b5 predict from I0 and P1 alone, both before them.
+TEST_F(ScrubbingOtherStreams, ABPictureGivenOneReferenceState) {
+    const std::vector<Sample> samples = Conformance("cabac-frame-02.264");
+    if (samples.empty()) GTEST_SKIP() << "no conformance streams";
+    const host::Format format = Format(kCifFormat);
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    Bytes i0 = decoder.NewState(), p1 = decoder.NewState(), other = decoder.NewState(), b = decoder.NewState();
+    ASSERT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p1), expected[3]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[4].bytes, p1, {}, b), expected[4])) << "in order";
+    // Later, as when stepping back: after the next IDR picture.
+    decoder.Decode(samples[6].bytes, {}, {}, other);
+    EXPECT_TRUE(RightOrRefused(decoder, samples[4].bytes, p1, {}, b, expected[4])) << "first";
+    EXPECT_TRUE(RightOrRefused(decoder, samples[4].bytes, {}, p1, b, expected[4])) << "second";
+}
+
+// I0 P1 P2 b3 P4 b5 ...: b3 is displayed between I0 and P1, but follows P2 in the stream, whose bookkeeping its lists
+// need. frame_num tells that a reference picture came between P1 and b3.
+TEST_F(ScrubbingOtherStreams, ABPictureAfterTheAnchorThatFollowsItsReferences) {
+    const std::vector<Sample> samples = Conformance("cabac-frame-09.264");
+    if (samples.empty()) GTEST_SKIP() << "no conformance streams";
+    const host::Format format = Format(kCifFormat);
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    Bytes i0 = decoder.NewState(), p1 = decoder.NewState(), p2 = decoder.NewState(), b = decoder.NewState();
+    ASSERT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p1), expected[2]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[2].bytes, p1, {}, p2), expected[4]));
+    EXPECT_TRUE(RightOrRefused(decoder, samples[3].bytes, i0, p1, b, expected[1]));
+}
+
+// The IDR picture at 6 brings a sequence parameter set of the same id with other scaling lists. b2, before it, is
+// decoded under the set that was active for it.
+TEST_F(ScrubbingOtherStreams, ABPictureAfterItsSequenceParameterSetWasReplaced) {
+    const std::vector<Sample> samples = Conformance("cavlc-frame-01.264");
+    if (samples.empty()) GTEST_SKIP() << "no conformance streams";
+    const host::Format format = Format(kCifFormat);
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    Bytes i0 = decoder.NewState(), p1 = decoder.NewState(), i6 = decoder.NewState(), b = decoder.NewState();
+    ASSERT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p1), expected[3]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[2].bytes, i0, p1, b), expected[1])) << "in order";
+    ASSERT_TRUE(Same(decoder.Decode(samples[6].bytes, {}, {}, i6), expected[6]));
+    EXPECT_TRUE(RightOrRefused(decoder, samples[2].bytes, i0, p1, b, expected[1]));
+}
+
+// A reference B field pair of nal_ref_idc 2 is as much a reference as one of nal_ref_idc 1: its second field predicts
+// from its first, and the P pictures after it from both.
+TEST_F(ScrubbingOtherStreams, ReferenceBFieldPairsOfAnyNalRefIdc) {
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    TestEncoder encoder(352, 288);
+    encoder.SetEntropyMode(encoder::EntropyMode::Cavlc);
+    encoder.SetFieldCoding(encoder::FieldCodingMode::Fields);
+    encoder.SetRefFrameCount(3);
+    encoder.SetBFrameCount(3);
+    encoder.SetKeyFramePeriod(30);
+    encoder.SetIdrFramePeriod(30);
+    encoder.SetKeyFrameOnSceneCut(false);
+    ASSERT_EQ(encoder.EncodeClip(9, [&](int frame) { return clip.Planar420(frame); }), 0);
+    for (const int refIdc : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "nal_ref_idc " << refIdc);
+        // In coding order I0 P4 B1 b2 b3 P8 B5 ..., with B1 and B5 references.
+        const std::vector<Sample> samples = SplitIntoSamples(MakeReferenceBs(encoder.Stream(), refIdc), 2);
+        const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+        ASSERT_EQ(expected.size(), size_t{9});
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        Bytes i0 = decoder.NewState(), p4 = decoder.NewState(), b1 = decoder.NewState(), p8 = decoder.NewState();
+        ASSERT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+        ASSERT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p4), expected[4]));
+        EXPECT_TRUE(RightOrRefused(decoder, samples[2].bytes, i0, p4, b1, expected[1])) << "B1";
+        EXPECT_TRUE(RightOrRefused(decoder, samples[5].bytes, b1, {}, p8, expected[8])) << "P8";
+    }
+}
+
+// A P picture given no reference has nothing to predict from, whether or not frame_num follows on from the bookkeeping.
+TEST_F(ScrubbingOtherStreams, APPictureGivenNoReferenceIsRefused) {
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    TestEncoder encoder(352, 288);
+    encoder.SetRefFrameCount(3);
+    encoder.SetBFrameCount(0);
+    ASSERT_EQ(encoder.EncodeClip(4, [&](int frame) { return clip.Planar420(frame); }), 0);
+    const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream());
+    for (const size_t index : {1, 3}) {
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        Bytes current = decoder.NewState();
+        EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[index].bytes, {}, {}, current); }).second,
+                  kErrorPictureNotFound)
+            << index;
+    }
+}
+
+// Each sample decoded in decode order, a reference with the state of the reference before it, a picture that is not
+// a reference with those of the two references before it, must be one of the pictures of playback. Decoded again
+// from last to first with the same states, each must be the same picture or be refused.
+TEST_F(ScrubbingOtherStreams, ConformanceStreamsInDecodeOrderAndBack) {
+    const host::Format format = Format(kCifFormat);
+    const auto streams = ReadManifest(ConformanceDirectory());
+    if (streams.empty()) GTEST_SKIP() << "no conformance streams";
+    for (const ConformanceStream& stream : streams) {
+        if (stream.Name().find("mono") != std::string::npos) continue;  // 4:0:0 does not fit the format
+        SCOPED_TRACE(stream.Name());
+        const std::vector<FrameSample> frames = SplitIntoFrames(stream.Read());
+        std::vector<Sample> samples;
+        for (const FrameSample& frame : frames) samples.push_back({frame.bytes, {}});
+        const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+        ASSERT_EQ(expected.size(), samples.size());
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        std::vector<Bytes> states(samples.size(), decoder.NewState());
+        Bytes current = decoder.NewState();
+
+        using References = std::pair<std::optional<size_t>, std::optional<size_t>>;
+        std::vector<References> references(samples.size());
+        std::vector<std::optional<Bytes>> decoded(samples.size());
+        const auto decode = [&](size_t index, std::span<uint8_t> out) {
+            const auto state = [&](std::optional<size_t> i) { return i ? ByteSpan(states[*i]) : ByteSpan(); };
+            Bytes picture;
+            const Failure failure = FailureOf([&] {
+                const ByteSpan frame = decoder.Decode(samples[index].bytes, state(references[index].first),
+                                                      state(references[index].second), out);
+                picture.assign(frame.begin(), frame.end());
+            });
+            return std::pair(failure.second, picture);
+        };
+
+        std::optional<size_t> earlier, later;
+        std::vector<bool> matched(expected.size());
+        for (size_t index = 0; index < samples.size(); ++index) {
+            const bool reference = frames[index].reference;
+            references[index] = reference ? References{later, {}} : References{earlier, later};
+            const auto [error, picture] = decode(index, reference ? states[index] : current);
+            if (reference) earlier = std::exchange(later, index);
+            if (error == kErrorPictureNotFound) continue;  // B pictures whose earlier state the later does not hold
+            ASSERT_EQ(error, 0) << "sample " << index;
+            decoded[index] = picture;
+            bool found = false;
+            for (size_t n = 0; n < expected.size() && !found; ++n)
+                if (!matched[n] && Same(picture, expected[n])) found = matched[n] = true;
+            EXPECT_TRUE(found) << "in order, sample " << index << " is no picture of playback";
+        }
+        for (size_t index = samples.size(); index-- > 0;) {
+            if (!decoded[index]) continue;
+            const auto [error, picture] = decode(index, current);
+            EXPECT_TRUE(error == kErrorPictureNotFound || (error == 0 && Same(picture, *decoded[index])))
+                << "back, sample " << index << " error " << error;
+        }
+    }
+}
+
+}  // namespace
