@@ -1,6 +1,6 @@
 #include "interfaces/Attributes.h"
 #include "tests/codec/ModuleFixture.h"
-#include "tests/support/RbspReader.h"
+#include "tests/support/RbspBits.h"
 #include "tests/support/StreamDecoder.h"
 
 namespace {
@@ -352,61 +352,61 @@ TEST_F(Encoding, TheSequenceParameterSetDescribesTheFormat) {
         const auto units = SplitNalUnits(samples[0].bytes);
         ASSERT_FALSE(units.empty());
         ASSERT_EQ(units[0][3] & 31, 7);
-        RbspReader sps(units[0].subspan(4));
+        RbspBits sps(units[0]);
 
-        EXPECT_EQ(sps.U(8), expected.profile);
-        const uint32_t constraints = sps.U(8);
+        EXPECT_EQ(sps.Read(8), expected.profile);
+        const uint32_t constraints = sps.Read(8);
         EXPECT_EQ(constraints >> 7, expected.profile == 66 ? 1u : 0u) << "constraint_set0_flag";
         EXPECT_EQ(constraints >> 6 & 1, expected.profile != 100 ? 1u : 0u) << "constraint_set1_flag";
-        EXPECT_EQ(sps.U(8), expected.level);
-        sps.Ue();  // seq_parameter_set_id
+        EXPECT_EQ(sps.Read(8), expected.level);
+        sps.ReadUe();  // seq_parameter_set_id
         if (expected.profile == 100) {
-            EXPECT_EQ(sps.Ue(), 1u) << "chroma_format_idc";
-            EXPECT_EQ(sps.Ue() + sps.Ue() + sps.U(1) + sps.U(1), 0u);
+            EXPECT_EQ(sps.ReadUe(), 1u) << "chroma_format_idc";
+            EXPECT_EQ(sps.ReadUe() + sps.ReadUe() + sps.Read(1) + sps.Read(1), 0u);
         }
-        sps.Ue();  // log2_max_frame_num_minus4
-        if (const uint32_t type = sps.Ue(); type == 0)
-            sps.Ue();
+        sps.ReadUe();  // log2_max_frame_num_minus4
+        if (const uint32_t type = sps.ReadUe(); type == 0)
+            sps.ReadUe();
         else
             ASSERT_EQ(type, 2u) << "pic_order_cnt_type";
-        const uint32_t references = sps.Ue();
-        sps.U(1);  // gaps_in_frame_num_value_allowed_flag
-        const uint32_t widthInMbs = sps.Ue() + 1, heightInMapUnits = sps.Ue() + 1;
-        const uint32_t frameMbsOnly = sps.U(1);
-        if (!frameMbsOnly) sps.U(1);
-        sps.U(1);  // direct_8x8_inference_flag
+        const uint32_t references = sps.ReadUe();
+        sps.Read(1);  // gaps_in_frame_num_value_allowed_flag
+        const uint32_t widthInMbs = sps.ReadUe() + 1, heightInMapUnits = sps.ReadUe() + 1;
+        const uint32_t frameMbsOnly = sps.Read(1);
+        if (!frameMbsOnly) sps.Read(1);
+        sps.Read(1);  // direct_8x8_inference_flag
         uint32_t crop[4] = {};
-        if (sps.U(1))
-            for (uint32_t& offset : crop) offset = sps.Ue();
+        if (sps.Read(1))
+            for (uint32_t& offset : crop) offset = sps.ReadUe();
         EXPECT_EQ(16 * widthInMbs - 2 * (crop[0] + crop[1]), format.coded.width);
         EXPECT_EQ((2 - frameMbsOnly) * 16 * heightInMapUnits - 2 * (2 - frameMbsOnly) * (crop[2] + crop[3]),
                   expected.codedFrameHeight);
 
-        ASSERT_EQ(sps.U(1), 1u) << "vui_parameters_present_flag";
-        ASSERT_EQ(sps.U(1), 1u) << "aspect_ratio_info_present_flag";
-        const uint32_t idc = sps.U(8);
+        ASSERT_EQ(sps.Read(1), 1u) << "vui_parameters_present_flag";
+        ASSERT_EQ(sps.Read(1), 1u) << "aspect_ratio_info_present_flag";
+        const uint32_t idc = sps.Read(8);
         EXPECT_EQ(idc, expected.aspectRatioIdc);
         // The formats with a sample aspect ratio of their own are all wide.
         if (idc == 255) {
-            const uint32_t sarWidth = sps.U(16), sarHeight = sps.U(16);
+            const uint32_t sarWidth = sps.Read(16), sarHeight = sps.Read(16);
             EXPECT_EQ(sarWidth, 16u);
             EXPECT_EQ(sarHeight, 9u);
         }
-        if (sps.U(1)) sps.U(1);  // overscan
-        if (sps.U(1)) {          // video_signal_type_present_flag
-            sps.U(4);
-            if (sps.U(1)) sps.U(24);
+        if (sps.Read(1)) sps.Read(1);  // overscan
+        if (sps.Read(1)) {             // video_signal_type_present_flag
+            sps.Read(4);
+            if (sps.Read(1)) sps.Read(24);
         }
-        if (sps.U(1)) sps.Ue(), sps.Ue();  // chroma_loc_info_present_flag
-        ASSERT_EQ(sps.U(1), 1u) << "timing_info_present_flag";
-        EXPECT_EQ(sps.U(32), expected.ticks);
-        EXPECT_EQ(sps.U(32), 180'000u);
-        EXPECT_EQ(sps.U(1), 1u) << "fixed_frame_rate_flag";
-        EXPECT_EQ(sps.U(1) + sps.U(1), 0u) << "no HRD parameters";
-        sps.U(1);        // pic_struct_present_flag
-        if (sps.U(1)) {  // bitstream_restriction_flag
-            sps.U(1), sps.Ue(), sps.Ue(), sps.Ue(), sps.Ue();
-            const uint32_t reorder = sps.Ue(), buffering = sps.Ue();
+        if (sps.Read(1)) sps.ReadUe(), sps.ReadUe();  // chroma_loc_info_present_flag
+        ASSERT_EQ(sps.Read(1), 1u) << "timing_info_present_flag";
+        EXPECT_EQ(sps.Read(32), expected.ticks);
+        EXPECT_EQ(sps.Read(32), 180'000u);
+        EXPECT_EQ(sps.Read(1), 1u) << "fixed_frame_rate_flag";
+        EXPECT_EQ(sps.Read(1) + sps.Read(1), 0u) << "no HRD parameters";
+        sps.Read(1);        // pic_struct_present_flag
+        if (sps.Read(1)) {  // bitstream_restriction_flag
+            sps.Read(1), sps.ReadUe(), sps.ReadUe(), sps.ReadUe(), sps.ReadUe();
+            const uint32_t reorder = sps.ReadUe(), buffering = sps.ReadUe();
             // A B picture waits for the anchor after it (H.264 E.2.1).
             EXPECT_EQ(reorder, expected.bPictures ? 1u : 0u);
             EXPECT_GE(buffering, std::max(references, reorder));

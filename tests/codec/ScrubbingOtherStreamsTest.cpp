@@ -9,7 +9,7 @@
 #include "tests/H264VidEncode/support/TestEncoder.h"
 #include "tests/codec/ModuleFixture.h"
 #include "tests/support/ConformanceSuite.h"
-#include "tests/support/RbspReader.h"
+#include "tests/support/RbspBits.h"
 #include "tests/support/StreamDecoder.h"
 
 namespace {
@@ -22,53 +22,36 @@ struct Sps {
 };
 
 Sps ParseSps(ByteSpan unit) {
-    RbspReader bits(unit.subspan(4));
+    RbspBits bits(unit);
     Sps sps;
-    const uint32_t profile = bits.U(8);
-    bits.U(16);
-    bits.Ue();
+    const uint32_t profile = bits.Read(8);
+    bits.Read(16);
+    bits.ReadUe();
     if (profile == 100 || profile == 110 || profile == 122 || profile == 144) {
-        if (bits.Ue() == 3) bits.U(1);
-        bits.Ue();
-        bits.Ue();
-        bits.U(1);
-        if (bits.U(1))
+        if (bits.ReadUe() == 3) bits.Read(1);
+        bits.ReadUe();
+        bits.ReadUe();
+        bits.Read(1);
+        if (bits.Read(1))
             for (int i = 0; i < 8; ++i)
-                if (bits.U(1)) {
+                if (bits.Read(1)) {
                     int last = 8, next = 8;
                     for (int j = 0; j < (i < 6 ? 16 : 64); ++j) {
-                        if (next) next = (last + bits.Se() + 256) % 256;
+                        if (next) next = (last + bits.ReadSe() + 256) % 256;
                         last = next ? next : last;
                     }
                 }
     }
-    sps.log2FrameNum = int(bits.Ue()) + 4;
-    sps.pocType = int(bits.Ue());
-    if (sps.pocType == 0) sps.log2PocLsb = int(bits.Ue()) + 4;
+    sps.log2FrameNum = int(bits.ReadUe()) + 4;
+    sps.pocType = int(bits.ReadUe());
+    if (sps.pocType == 0) sps.log2PocLsb = int(bits.ReadUe()) + 4;
     EXPECT_EQ(sps.pocType, 0);
-    bits.Ue();
-    bits.U(1);
-    bits.Ue();
-    bits.Ue();
-    sps.frameMbsOnly = int(bits.U(1));
+    bits.ReadUe();
+    bits.Read(1);
+    bits.ReadUe();
+    bits.ReadUe();
+    sps.frameMbsOnly = int(bits.Read(1));
     return sps;
-}
-
-// The unit (three-byte start code, header byte) rebuilt from RBSP bits that end with the stop bit.
-Bytes Rebuild(uint8_t header, std::vector<bool> rbsp) {
-    rbsp.resize((rbsp.size() + 7) / 8 * 8);
-    Bytes unit = {0, 0, 1, header};
-    for (size_t i = 0, zeros = 0; i < rbsp.size(); i += 8) {
-        uint8_t byte = 0;
-        for (size_t bit = i; bit < i + 8; ++bit) byte = uint8_t(byte << 1 | (rbsp[bit] ? 1 : 0));
-        if (zeros >= 2 && byte <= 3) {
-            unit.push_back(3);
-            zeros = 0;
-        }
-        zeros = byte == 0 ? zeros + 1 : 0;
-        unit.push_back(byte);
-    }
-    return unit;
 }
 
 // Makes the first B picture after each anchor (in decode order) a reference picture with nal_ref_idc `refIdc`, and
@@ -85,16 +68,16 @@ Bytes MakeReferenceBs(ByteSpan stream, int refIdc) {
             out.insert(out.end(), unit.begin(), unit.end());
             continue;
         }
-        RbspReader fields(unit.subspan(4));
-        const uint32_t firstMb = fields.Ue(), sliceType = fields.Ue() % 5;
+        RbspBits fields(unit);
+        const uint32_t firstMb = fields.ReadUe(), sliceType = fields.ReadUe() % 5;
         const int ref = unit[3] >> 5 & 3;
-        fields.Ue();  // pps
-        const size_t frameNumAt = fields.Position();
-        const uint32_t frameNum = fields.U(sps.log2FrameNum);
+        fields.ReadUe();  // pps
+        const size_t frameNumAt = fields.at;
+        const uint32_t frameNum = fields.Read(sps.log2FrameNum);
         bool field = false;
-        if (!sps.frameMbsOnly && fields.U(1)) {
+        if (!sps.frameMbsOnly && fields.Read(1)) {
             field = true;
-            fields.U(1);
+            fields.Read(1);
         }
         if (firstMb == 0) {
             const bool second = field && inFirstField;
@@ -108,27 +91,26 @@ Bytes MakeReferenceBs(ByteSpan stream, int refIdc) {
             }
             inFirstField = field && !second;
         }
-        std::vector<bool> bits;
-        for (size_t i = 0; i < fields.Bytes().size() * 8; ++i)
-            bits.push_back((fields.Bytes()[i / 8] >> (7 - i % 8) & 1) != 0);
+        std::vector<bool> bits = fields.bits;
         while (!bits.back()) bits.pop_back();  // the stop bit stays
         const uint32_t renumbered = (frameNum + uint32_t(bump)) % (1U << sps.log2FrameNum);
         for (int i = 0; i < sps.log2FrameNum; ++i)
             bits[frameNumAt + size_t(i)] = (renumbered >> (sps.log2FrameNum - 1 - i) & 1) != 0;
         uint8_t header = unit[3];
         if (converting) {
-            if (type == 5) fields.Ue();
-            fields.U(sps.log2PocLsb);
-            if (!field) fields.Se();  // delta_pic_order_cnt_bottom
-            fields.U(1);              // direct_spatial_mv_pred_flag
-            if (fields.U(1)) fields.Ue(), fields.Ue();
+            if (type == 5) fields.ReadUe();
+            fields.Read(sps.log2PocLsb);
+            if (!field) fields.ReadSe();  // delta_pic_order_cnt_bottom
+            fields.Read(1);               // direct_spatial_mv_pred_flag
+            if (fields.Read(1)) fields.ReadUe(), fields.ReadUe();
             for (int list = 0; list < 2; ++list)
-                if (fields.U(1))
-                    for (uint32_t idc; (idc = fields.Ue()) != 3;) fields.Ue();
-            bits.insert(bits.begin() + ptrdiff_t(fields.Position()), false);  // adaptive_ref_pic_marking_mode_flag
+                if (fields.Read(1))
+                    for (uint32_t idc; (idc = fields.ReadUe()) != 3;) fields.ReadUe();
+            bits.insert(bits.begin() + ptrdiff_t(fields.at), false);  // adaptive_ref_pic_marking_mode_flag
             header = uint8_t((header & 0x9F) | refIdc << 5);
         }
-        const Bytes rebuilt = Rebuild(header, bits);
+        fields.head[3] = header;
+        const Bytes rebuilt = fields.Unit(bits);
         out.insert(out.end(), rebuilt.begin(), rebuilt.end());
     }
     return out;
@@ -166,13 +148,13 @@ std::vector<FrameSample> SplitIntoFrames(ByteSpan stream) {
             prefix.insert(prefix.end(), bytes.begin(), bytes.end());
             continue;
         }
-        RbspReader bits(ByteSpan(bytes).subspan(4));
-        const uint32_t firstMb = bits.Ue();
-        bits.Ue();
-        bits.Ue();
-        const uint32_t frameNum = bits.U(sps.log2_max_frame_num);
+        RbspBits bits(bytes);
+        const uint32_t firstMb = bits.ReadUe();
+        bits.ReadUe();
+        bits.ReadUe();
+        const uint32_t frameNum = bits.Read(sps.log2_max_frame_num);
         bool field = false, bottom = false;
-        if (!sps.frame_mbs_only_flag && (field = bits.U(1) != 0)) bottom = bits.U(1) != 0;
+        if (!sps.frame_mbs_only_flag && (field = bits.Read(1) != 0)) bottom = bits.Read(1) != 0;
         if (firstMb == 0) {
             const bool second = field && pendingField && pendingBottom != bottom && pendingFrameNum == frameNum;
             if (!second || samples.empty()) samples.push_back({{}, unit->RefIdc() != 0});
