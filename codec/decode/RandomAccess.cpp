@@ -96,6 +96,7 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
     // under parameter sets that code otherwise than those the decoder holds now, unless it brings sets of that kind
     // itself, as some streams do with a picture set for every picture: its slices would be parsed under the sets of
     // whatever the host decoded since.
+    decoder::FrameModeBuffers buffers{.output = request.current.Frame()};
     if (predicted && decoder_.Exists()) {
         if (int error = CheckStateSizes(request)) return error;
         if (const PictureState reference = LatestReference(request, kind)) {
@@ -115,17 +116,15 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
                 !decoder::H264DecodeHoldsReference(decoder_.Core(), request.firstReference.Snapshot()))
                 return kErrorPictureNotFound;
         }
+        // Where the bookkeeping, as restored, keeps the host's pictures.
+        for (size_t i = 0; const PictureState& state : {request.firstReference, request.secondReference})
+            buffers.reference_stores[i++] =
+                state ? decoder::H264DecodeFindReference(decoder_.Core(), state.Snapshot()) : -1;
     }
     if (decoder_.Exists()) decoder::H264DecodeMarkFrameStart(decoder_.Core());
 
-    decoder::FrameModeBuffers buffers{.output = request.current.Frame()};
-    if (kind != SamplePictureKind::I) {
+    if (kind != SamplePictureKind::I)
         buffers.references = {request.firstReference.Frame(), request.secondReference.Frame()};
-        if (decoder_.Exists())
-            for (size_t i = 0; const PictureState& state : {request.firstReference, request.secondReference})
-                buffers.reference_stores[i++] =
-                    state ? decoder::H264DecodeFindReference(decoder_.Core(), state.Snapshot()) : -1;
-    }
     for (size_t offset = 0; offset < request.sample.size();) {
         const std::optional<NalUnitSpan> unit = FindNextNalUnit(request.sample, offset);
         if (!unit) return kErrorInBitstream;

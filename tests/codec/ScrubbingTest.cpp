@@ -660,6 +660,12 @@ TEST_F(Scrubbing, RefusesWhatItCannotDecodeOrStore) {
     EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[0].bytes, {}, {}, {}); }), Failure(36, -5));
     EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[0].bytes, {}, {}, small); }), Failure(1, -7));
     EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[1].bytes, small, {}, state); }), Failure(1, -7));
+    // A sample of parameter sets alone reads nothing of the states that it is given.
+    Bytes sets;
+    for (const ByteSpan unit : SplitNalUnits(samples[0].bytes))
+        if (const int type = unit[3] & 0x1F; type == 7 || type == 8) sets.insert(sets.end(), unit.begin(), unit.end());
+    Bytes tiny(16);
+    EXPECT_EQ(FailureOf([&] { decoder.Decode(sets, tiny, tiny, state); }), Failure(1, -7));
     EXPECT_EQ(FailureOf([&] { decoder.Decode({}, state, state, state, 64); }), Failure(36, -3));
     EXPECT_EQ(FailureOf([&] { decoder.Decode(foreign, {}, {}, state); }), Failure(1, -12));
     EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[1].bytes, state, {}, state); }), Failure(5, -2));
