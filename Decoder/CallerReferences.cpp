@@ -25,9 +25,9 @@ bool SetupSliceContext(const FrameModeBuffers& buffers, bool usesCallerReference
     for (int list = 0; list < listCount; ++list) {
         if (!usesCallerReferences || !buffers.references[list]) continue;
         if ((callerStore[list] = buffers.reference_stores[list]) >= 0) continue;
-        // A frame's list that names its own store names no picture of the bookkeeping: the caller's stands in.
+        // Where the bookkeeping holds no reference, the caller's picture is what the stand-in stands for.
         for (const REF_LIST_ENTRY& entry : lists[list])
-            if (entry.picture.structure == kFrameMb || entry.picture.store != currentStore) {
+            if (entry.stand_in || entry.picture.store != currentStore) {
                 callerStore[list] = entry.picture.store;
                 break;
             }
@@ -42,6 +42,8 @@ bool SetupSliceContext(const FrameModeBuffers& buffers, bool usesCallerReference
                 entry.missing = true;
             } else if (caller >= 0) {
                 entry.samples = {buffers.references[caller]->Samples(), entry.picture.structure};
+            } else if (entry.stand_in) {
+                entry.missing = true;
             } else {
                 entry.samples = {stores[store].samples.data(), entry.picture.structure};
                 // The first field of the current frame is in its store, but a frame never predicts from itself.

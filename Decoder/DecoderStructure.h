@@ -31,6 +31,7 @@ struct StreamState {
     uint32_t output_option = 0;
     PictureNumberHistory history;
     bool frame_start = false;
+    bool restored = false;  // The bookkeeping is that of a picture-state buffer, for the picture that begins next.
     bool parameter_set_seen = false;  // A sequence parameter set has come since the last slice.
     bool frame_damaged = false;       // The current frame lacks macroblocks.
     // The last picture came in one slice. The next one probably does too, so its first slice runs as the only one.

@@ -91,10 +91,10 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
 bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
                               std::span<const uint8_t, kDecoderStateBytes> state);
 
-// False when `state` was saved by a decoder, this one or another, that held sequence parameter sets (if
-// `sequenceSets`) or picture parameter sets (if `pictureSets`) that code otherwise than those this one holds now: a
-// picture that predicts from the one saved there, and does not bring sets of that kind itself, would be parsed under
-// sets that it was not coded with. A state that no decoder saved is taken at its word.
+// False when this decoder saved `state` under sequence parameter sets (if `sequenceSets`) or picture parameter sets (if
+// `pictureSets`) that code otherwise than those it holds now: a picture that predicts from the one saved there, and
+// does not bring sets of that kind itself, would be parsed under sets that it was not coded with. A state that this
+// decoder did not save is taken at its word.
 bool H264DecodeHasParameterSetsOf(const H264_DECODER_STRUCTURE& decoder,
                                   std::span<const uint8_t, kDecoderStateBytes> state, bool sequenceSets,
                                   bool pictureSets);

@@ -100,6 +100,7 @@ CodedPicture DescribePicture(const H264_DECODER_STRUCTURE& decoder, const SliceH
 int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, bool frameMode) {
     const FieldPairing pairing = PairingOf(decoder, header.key);
     decoder.frame_start = false;
+    const bool restored = std::exchange(decoder.restored, false);
     const bool lacksBlock = decoder.native_mode && decoder.output_stack.empty();
     if (pairing != FieldPairing::SecondField || lacksBlock) FinishCurrentPicture(decoder);
     if (lacksBlock) return kErrorNoFreeBuffer;
@@ -108,11 +109,14 @@ int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, boo
         // Where frame_num does not follow on from the last reference picture of the bookkeeping (7.4.3), the host
         // decoded another picture than the stream's reference before this one: the references that the bookkeeping
         // holds are not those that the picture predicts from. An I picture begins afresh from there; any other is
-        // refused.
+        // refused, when the bookkeeping is that of the host's reference. Without it, as with the state of another
+        // instance, a picture predicts from the host's picture all the same.
         const uint32_t previous = decoder.history.PrevRefFrameNum(), frameNum = header.key.frame_num;
         if (frameNum != previous && frameNum != (previous + 1) % header.sps->MaxFrameNum()) {
-            if (header.slice_type != SliceType::I) return kErrorPictureNotFound;
-            decoder.dpb.UnmarkAllReferences();
+            if (header.slice_type == SliceType::I)
+                decoder.dpb.UnmarkAllReferences();
+            else if (restored)
+                return kErrorPictureNotFound;
         }
     }
 

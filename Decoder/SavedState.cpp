@@ -188,6 +188,7 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
     decoder.history = saved.history;
     for (DECODER_FRAME_STORE& store : decoder.dpb.stores()) Restore(saved.frames[store.index], store);
     for (const SavedPictureState& source : motionOf) RecallMotion(decoder, source);
+    decoder.restored = true;
     return true;
 }
 
@@ -211,9 +212,8 @@ bool H264DecodeHasParameterSetsOf(const H264_DECODER_STRUCTURE& decoder,
                                   bool pictureSets) {
     const SavedState saved = Read(state);
     const ParameterSets& sets = decoder.parameter_sets;
-    return saved.checksum != ChecksumOf(saved) ||
-           ((!sequenceSets || saved.sequence_sets == sets.SequenceFingerprint()) &&
-            (!pictureSets || saved.picture_sets == sets.PictureFingerprint()));
+    return !IsOwn(decoder, saved) || ((!sequenceSets || saved.sequence_sets == sets.SequenceFingerprint()) &&
+                                      (!pictureSets || saved.picture_sets == sets.PictureFingerprint()));
 }
 
 }  // namespace decoder

@@ -9,7 +9,8 @@ namespace {
 struct Candidate {
     StoredPicture picture;
     bool long_term = false;
-    bool padding = false;  // A copy of the first entry that lengthens a list of too few references.
+    bool padding = false;   // A copy of the first entry that lengthens a list of too few references.
+    bool stand_in = false;  // The first entry of a list of no references.
 
     bool operator==(const Candidate&) const = default;
 };
@@ -113,8 +114,8 @@ private:
 };
 
 void FitToLength(CandidateList& list, int length, MbStructure structure) {
-    if (list.size == 0) list.Append({{0, structure}});
-    while (list.size < length) list.Append({list.items[0].picture, list.items[0].long_term, true});
+    if (list.size == 0) list.Append({{0, structure}, false, false, true});
+    while (list.size < length) list.Append({list.items[0].picture, list.items[0].long_term, true, false});
     list.size = length;
 }
 
@@ -198,9 +199,9 @@ RefPicLists BuildRefPicLists(const FrameStores& stores, const DECODER_FRAME_STOR
         ReorderRefPicList(candidates[x], syntax, stores, numbers);
         lists[x].length = syntax.num_ref_idx_active;
         for (int index = 0; index < lists[x].length; ++index) {
-            const auto& [picture, longTerm, padding] = candidates[x].items[index];
+            const auto& [picture, longTerm, padding, standIn] = candidates[x].items[index];
             const SampleSource samples{stores[picture.store].samples.data(), picture.structure};
-            lists[x].entries[index] = {picture, longTerm, samples, syntax.weights[index], padding};
+            lists[x].entries[index] = {picture, longTerm, samples, syntax.weights[index], padding, standIn};
         }
     }
     return lists;

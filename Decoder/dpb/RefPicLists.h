@@ -21,8 +21,9 @@ struct REF_LIST_ENTRY {
     bool long_term = false;
     SampleSource samples;
     ReferenceWeights weights;
-    bool padding = false;  // Lengthens a list of too few references: a stream predicts from it only when damaged.
-    bool missing = false;  // Neither the caller nor the store has its lines.
+    bool padding = false;   // Lengthens a list of too few references: a stream predicts from it only when damaged.
+    bool stand_in = false;  // Stands for the references of a list that has none.
+    bool missing = false;   // Neither the caller nor the store has its lines.
 };
 
 struct RefPicList {

@@ -37,6 +37,17 @@ uint32_t SequenceHash(const BITSTREAM_READER& bits) {
     return hash;
 }
 
+// Of the slots whose set now codes otherwise than the first of its id did. A set of a new id changes nothing, and one
+// stored again as the first was takes its change back.
+template <size_t kCount>
+uint32_t Changes(const std::array<uint32_t, kCount>& first, const std::array<uint32_t, kCount>& now) {
+    uint32_t changes = 0;
+    for (uint32_t id = 0; id < kCount; ++id)
+        if (now[id] != first[id])
+            changes ^= Hash(Hash(kHashBasis, id), first[id]) ^ Hash(Hash(kHashBasis, id), now[id]);
+    return changes;
+}
+
 }  // namespace
 
 int ParseSeqParameterSet(BITSTREAM_READER bits, DECODER_SPS_STRUCTURE& sps, DECODER_VUI_STRUCTURE& vui) {
@@ -62,8 +73,12 @@ int ParameterSets::ReadPicParameterSet(BITSTREAM_READER bits) {
     DECODER_PPS_STRUCTURE pps;
     if (int error = ReadPicParameterSetData(bits, allocator_, pps)) return error;
     Owned<DECODER_PPS_STRUCTURE>& slot = pps_[pps.pic_parameter_set_id];
-    if (!slot) slot = allocator_.New<DECODER_PPS_STRUCTURE>("DECODER_PPS_STRUCTURE");
-    ppsHashes_[pps.pic_parameter_set_id] = Hash(kHashBasis, bits.DataBytes());
+    const uint32_t hash = Hash(kHashBasis, bits.DataBytes());
+    if (!slot) {
+        slot = allocator_.New<DECODER_PPS_STRUCTURE>("DECODER_PPS_STRUCTURE");
+        ppsFirstHashes_[pps.pic_parameter_set_id] = hash;
+    }
+    ppsHashes_[pps.pic_parameter_set_id] = hash;
     *slot = std::move(pps);
     return kSuccessful;
 }
@@ -72,29 +87,24 @@ void ParameterSets::Reset(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCT
                           const DECODER_VUI_STRUCTURE& vui) {
     for (auto& slot : sps_) slot.reset();
     for (auto& slot : pps_) slot.reset();
+    spsHashes_ = spsFirstHashes_ = {};
+    ppsHashes_ = ppsFirstHashes_ = {};
     Store(bits, sps, vui);
 }
 
-uint32_t ParameterSets::SequenceFingerprint() const {
-    uint32_t hash = kHashBasis;
-    for (int id = 0; id < kSpsCount; ++id)
-        if (sps_[id]) hash = Hash(Hash(hash, uint32_t(id)), spsHashes_[id]);
-    return hash;
-}
-
-uint32_t ParameterSets::PictureFingerprint() const {
-    uint32_t hash = kHashBasis;
-    for (int id = 0; id < kPpsCount; ++id)
-        if (pps_[id]) hash = Hash(Hash(hash, uint32_t(id)), ppsHashes_[id]);
-    return hash;
-}
+uint32_t ParameterSets::SequenceFingerprint() const { return Changes(spsFirstHashes_, spsHashes_); }
+uint32_t ParameterSets::PictureFingerprint() const { return Changes(ppsFirstHashes_, ppsHashes_); }
 
 void ParameterSets::Store(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps,
                           const DECODER_VUI_STRUCTURE& vui) {
     Owned<DECODER_SPS_STRUCTURE>& slot = sps_[sps.seq_parameter_set_id];
-    if (!slot) slot = allocator_.New<DECODER_SPS_STRUCTURE>("DECODER_SPS_STRUCTURE");
+    const uint32_t hash = SequenceHash(bits);
+    if (!slot) {
+        slot = allocator_.New<DECODER_SPS_STRUCTURE>("DECODER_SPS_STRUCTURE");
+        spsFirstHashes_[sps.seq_parameter_set_id] = hash;
+    }
     *slot = sps;
-    spsHashes_[sps.seq_parameter_set_id] = SequenceHash(bits);
+    spsHashes_[sps.seq_parameter_set_id] = hash;
     vui_ = vui;
 }
 

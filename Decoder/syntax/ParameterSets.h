@@ -32,9 +32,9 @@ public:
     // That of the last sequence parameter set that had one.
     const DECODER_VUI_STRUCTURE& Vui() const { return vui_; }
 
-    // Of the ids of all the sequence or picture sets held and of what their slices are read and decoded by. A set
-    // stored again that codes alike leaves it as it was; one that codes otherwise, or a set of another id, gives
-    // another, but for the rare collision of a 32-bit hash.
+    // Of the sequence or picture sets that now code otherwise than the first of their id since the last Reset did: 0
+    // while none does. What a set codes is what its slices are read and decoded by. A set of a new id changes nothing;
+    // one that codes otherwise gives another fingerprint, but for the rare collision of a 32-bit hash.
     uint32_t SequenceFingerprint() const;
     uint32_t PictureFingerprint() const;
 
@@ -44,9 +44,10 @@ private:
     Allocator allocator_;
     std::array<Owned<DECODER_SPS_STRUCTURE>, kSpsCount> sps_;
     std::array<Owned<DECODER_PPS_STRUCTURE>, kPpsCount> pps_;
-    // Of the set in the slot of the same id: what its slices are read by, or for a picture set all of its RBSP.
-    std::array<uint32_t, kSpsCount> spsHashes_{};
-    std::array<uint32_t, kPpsCount> ppsHashes_{};
+    // Of the set in the slot of the same id, now and as first stored: what its slices are read by, or for a picture
+    // set all of its RBSP.
+    std::array<uint32_t, kSpsCount> spsHashes_{}, spsFirstHashes_{};
+    std::array<uint32_t, kPpsCount> ppsHashes_{}, ppsFirstHashes_{};
     DECODER_VUI_STRUCTURE vui_;
 };
 

@@ -369,4 +369,65 @@ TEST_F(ScrubbingOtherStreams, ConformanceStreamsInDecodeOrderAndBack) {
     }
 }
 
+// The states that another instance wrote hold the pictures all the same: a P picture of a stream of one reference
+// frame predicts from the one that the host gives, whatever this instance decoded before.
+TEST_F(ScrubbingOtherStreams, APPictureFromTheStateOfAnotherInstance) {
+    const host::Format format = Format(kCifFormat);
+    const std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 8);
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    host::FrameDecoder first(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    std::vector<Bytes> states(samples.size(), first.NewState());
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_TRUE(
+            Same(first.Decode(samples[i].bytes, i ? ByteSpan(states[i - 1]) : ByteSpan(), {}, states[i]), expected[i]));
+
+    host::FrameDecoder second(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    Bytes own = second.NewState(), current = second.NewState();
+    ASSERT_TRUE(Same(second.Decode(samples[0].bytes, {}, {}, own), expected[0]));
+    EXPECT_TRUE(Same(second.Decode(samples[5].bytes, states[4], {}, current), expected[5]));
+
+    // The same for a P field pair in an instance that has decoded nothing but its preset.
+    const auto path = ConformanceDirectory() / "cavlc-field-02.264";
+    if (!exists(path)) return;
+    const std::vector<FrameSample> fields = SplitIntoFrames(ConformanceStream{path, ""}.Read());
+    ASSERT_GE(fields.size(), 2u);
+    const std::vector<Sample> pair = {{fields[0].bytes, {}}, {fields[1].bytes, {}}};
+    host::FrameDecoder third(host, plugin.CreateCodec(), format, CodedRaw(format), pair[0].bytes);
+    Bytes i0 = third.NewState(), p1 = third.NewState();
+    ASSERT_TRUE(Same(third.Decode(pair[0].bytes, {}, {}, i0), Play(format, CodedRaw(format), pair)[0]));
+    const ByteSpan inOrder = third.Decode(pair[1].bytes, i0, {}, p1);
+    const Bytes right(inOrder.begin(), inOrder.end());
+    host::FrameDecoder fourth(host, plugin.CreateCodec(), format, CodedRaw(format), pair[0].bytes);
+    EXPECT_TRUE(RightOrRefused(fourth, pair[1].bytes, i0, {}, current, right)) << "field pair";
+}
+
+// A stream may bring a picture parameter set of another id with any picture. The pictures after it that use the set
+// of id 0 are decoded under the same sets as before.
+TEST_F(ScrubbingOtherStreams, APictureSetOfAnotherIdMidwayChangesNothing) {
+    const host::Format format = Format(kBPictureFormat);
+    std::vector<Sample> samples = Encode(format, CodedRaw(format), MovingClip(format.coded), 7);  // I0 P3 B1 B2 P6
+    Bytes other;
+    for (const ByteSpan unit : SplitNalUnits(samples[0].bytes))
+        if ((unit[3] & 0x1F) == 8) {
+            RbspBits pps(unit);
+            ASSERT_EQ(pps.ReadUe(), 0u) << "pic_parameter_set_id";
+            std::vector<bool> bits;
+            RbspBits::PutUe(bits, 1);
+            bits.insert(bits.end(), pps.bits.begin() + ptrdiff_t(pps.at), pps.bits.end());
+            while (!bits.back()) bits.pop_back();  // the stop bit stays
+            other = pps.Unit(bits);
+        }
+    ASSERT_FALSE(other.empty());
+    samples[2].bytes.insert(samples[2].bytes.begin(), other.begin(), other.end());
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    ASSERT_EQ(expected.size(), samples.size());
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    Bytes i0 = decoder.NewState(), p3 = decoder.NewState(), p6 = decoder.NewState(), b = decoder.NewState();
+    ASSERT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p3), expected[3]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[2].bytes, i0, p3, b), expected[1]));
+    EXPECT_TRUE(Same(decoder.Decode(samples[3].bytes, i0, p3, b), expected[2]));
+    EXPECT_TRUE(Same(decoder.Decode(samples[4].bytes, p3, {}, p6), expected[6]));
+}
+
 }  // namespace
