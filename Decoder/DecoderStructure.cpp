@@ -24,15 +24,14 @@ H264_DECODER_STRUCTURE::H264_DECODER_STRUCTURE(const DecoderOptions& options, co
       deblock_records(allocator.NewArray<DeblockRecord>(geometry.FrameSizeInMbs(), "deblock_records")),
       threads(allocator, geometry.PicWidthInMbs, options.threading) {}
 
-void H264_DECODER_STRUCTURE::StartStream(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps,
-                                         const DECODER_VUI_STRUCTURE& vui) {
+void H264_DECODER_STRUCTURE::StartStream(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui) {
     threads.WaitDecoderTasksIdle();
     threads.TakeFailure();
     current_picture.reset();
     static_cast<StreamState&>(*this) = {};
     instance_id = NewInstanceId();
 
-    parameter_sets.Reset(bits, sps, vui);
+    parameter_sets.Reset(sps, vui);
     dpb.Reset(sps);
 }
 

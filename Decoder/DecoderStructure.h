@@ -47,9 +47,8 @@ struct H264_DECODER_STRUCTURE : StreamState {
     // Throws std::bad_alloc.
     H264_DECODER_STRUCTURE(const DecoderOptions& options, const FrameGeometry& geometry);
 
-    // Forgets all parameter sets and pictures, and begins with `sps`, of the same geometry, read from `bits`. Throws
-    // std::bad_alloc.
-    void StartStream(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
+    // Forgets all parameter sets and pictures, and begins with `sps`, of the same geometry. Throws std::bad_alloc.
+    void StartStream(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
 
     const FrameGeometry& geometry() const { return dpb.stores().geometry(); }
 

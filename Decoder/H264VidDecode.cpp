@@ -43,12 +43,11 @@ int StartDecoder(NalUnitBytes nal, const DecoderOptions& options, DecoderHandle&
     DECODER_SPS_STRUCTURE sps;
     DECODER_VUI_STRUCTURE vui;
     const Allocator allocator(options.allocate, options.release);
-    const BITSTREAM_READER bits = packet.convertEBSPtoRBSP(unit.payload, allocator);
-    if (int error = ParseSeqParameterSet(bits, sps, vui)) return error;
+    if (int error = ParseSeqParameterSet(packet.convertEBSPtoRBSP(unit.payload, allocator), sps, vui)) return error;
 
     if (decoder && decoder->geometry() != sps.geometry) decoder.reset();
     if (!decoder) decoder = NewDecoder(options, sps.geometry);
-    decoder->StartStream(bits, sps, vui);
+    decoder->StartStream(sps, vui);
     return kSuccessful;
 }
 

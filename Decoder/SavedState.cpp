@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "Decoder/DecoderStructure.h"
+#include "Decoder/Fnv.h"
 #include "Decoder/H264VidDecode.h"
 #include "Decoder/Picture.h"
 #include "Decoder/macroblock/Macroblock.h"
@@ -48,12 +49,9 @@ struct SavedMotion {
 };
 static_assert(sizeof(SavedMotion) == SavedMotionBytes(1) && std::has_unique_object_representations_v<SavedMotion>);
 
-// FNV-1a.
 uint32_t ChecksumOf(SavedState state) {
     state.checksum = 0;
-    uint32_t hash = 2166136261;
-    for (std::byte byte : std::as_bytes(std::span(&state, 1))) hash = (hash ^ static_cast<uint8_t>(byte)) * 16777619;
-    return hash;
+    return Fnv1a(std::as_bytes(std::span(&state, 1)));
 }
 
 SavedFrame Save(const ReferenceState& frame) {

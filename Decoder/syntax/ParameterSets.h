@@ -22,8 +22,8 @@ public:
     int ReadSeqParameterSet(BITSTREAM_READER bits);
     int ReadPicParameterSet(BITSTREAM_READER bits);
 
-    // Forgets all sets and begins with this one, read from `bits`.
-    void Reset(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
+    // Forgets all sets and begins with this one.
+    void Reset(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
 
     // Null when there is none.
     const DECODER_SPS_STRUCTURE* Sps(uint32_t id) const { return id < sps_.size() ? sps_[id].get() : nullptr; }
@@ -39,13 +39,13 @@ public:
     uint32_t PictureFingerprint() const;
 
 private:
-    void Store(const BITSTREAM_READER& bits, const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
+    void Store(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
 
     Allocator allocator_;
     std::array<Owned<DECODER_SPS_STRUCTURE>, kSpsCount> sps_;
     std::array<Owned<DECODER_PPS_STRUCTURE>, kPpsCount> pps_;
-    // Of the set in the slot of the same id, now and as first stored: what its slices are read by, or for a picture
-    // set all of its RBSP.
+    // Of the set in the slot of the same id, now and as first stored: its `coding_hash`, or for a picture set the hash
+    // of all of its RBSP.
     std::array<uint32_t, kSpsCount> spsHashes_{}, spsFirstHashes_{};
     std::array<uint32_t, kPpsCount> ppsHashes_{}, ppsFirstHashes_{};
     DECODER_VUI_STRUCTURE vui_;

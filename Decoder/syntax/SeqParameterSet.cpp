@@ -1,7 +1,10 @@
 #include "Decoder/syntax/SeqParameterSet.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
 
+#include "Decoder/Fnv.h"
 #include "common/ErrorCodes.h"
 
 namespace decoder {
@@ -76,9 +79,22 @@ bool ReadCropWindow(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps) {
            ReadCropOffsets(bits, CropUnitY, sps.geometry.LumaHeight(), sps.crop.top, sps.crop.bottom);
 }
 
+// The hash of bits [24, end) of the set that `start` reads, after profile_idc.
+uint32_t CodingHash(BITSTREAM_READER start, size_t end) {
+    const uint32_t profile = start.ReadBits(8);
+    uint32_t hash = Fnv1a(std::as_bytes(std::span(&profile, 1)));
+    start.SkipBits(16);
+    while (start.Position() < end) {
+        const uint32_t word = start.ReadBits(int(std::min<size_t>(end - start.Position(), 32)));
+        hash = Fnv1a(std::as_bytes(std::span(&word, 1)), hash);
+    }
+    return hash;
+}
+
 }  // namespace
 
 int ReadSeqParameterSetData(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps) {
+    const BITSTREAM_READER start = bits;
     sps = {};
     sps.profile_idc = static_cast<int>(bits.ReadBits(8));
     bits.SkipBits(8);  // The constraint flags.
@@ -96,7 +112,9 @@ int ReadSeqParameterSetData(BITSTREAM_READER& bits, DECODER_SPS_STRUCTURE& sps) 
     const bool frame_cropping_flag = bits.ReadFlag();
     if (frame_cropping_flag && !ReadCropWindow(bits, sps)) return kErrorInvalidSeqParamSet;
     sps.vui_parameters_present_flag = bits.ReadFlag();
-    return bits.Overran() ? kErrorInvalidSeqParamSet : kSuccessful;
+    if (bits.Overran()) return kErrorInvalidSeqParamSet;
+    sps.coding_hash = CodingHash(start, bits.Position());
+    return kSuccessful;
 }
 
 int CheckDecodable(const DECODER_SPS_STRUCTURE& sps) {

@@ -54,6 +54,10 @@ struct DECODER_SPS_STRUCTURE {
     bool direct_8x8_inference_flag = false;
 
     bool vui_parameters_present_flag = false;
+    // Of the bits that its slices are read and decoded by: all of seq_parameter_set_data but the constraint_set flags
+    // and level_idc, which a stream may change at an IDR picture without coding otherwise. The VUI does not change how
+    // a slice is read.
+    uint32_t coding_hash = 0;
     std::optional<uint32_t> max_dec_frame_buffering;
     uint32_t max_num_reorder_frames = 0;  // Only what the stream declares.
 

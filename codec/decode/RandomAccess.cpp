@@ -27,10 +27,19 @@ PictureState LatestReference(const FrameRequest& request, SamplePictureKind kind
     return second ? second : first;
 }
 
-bool Carries(ByteSpan sample, NalType type) {
-    for (size_t offset = 0; const std::optional<NalUnitSpan> unit = FindNextNalUnit(sample, offset);)
-        if (unit->Type() == type) return true;
-    return false;
+// The kinds of parameter sets that a sample brings itself.
+struct CarriedSets {
+    bool sequence = false;
+    bool picture = false;
+};
+
+CarriedSets SetsIn(ByteSpan sample) {
+    CarriedSets sets;
+    for (size_t offset = 0; const std::optional<NalUnitSpan> unit = FindNextNalUnit(sample, offset);) {
+        sets.sequence = sets.sequence || unit->Type() == NalType::Sps;
+        sets.picture = sets.picture || unit->Type() == NalType::Pps;
+    }
+    return sets;
 }
 
 PresetGeometry GeometryOf(const SequenceParameterSetInfo& sps) {
@@ -100,9 +109,9 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
     if (predicted && decoder_.Exists()) {
         if (int error = CheckStateSizes(request)) return error;
         if (const PictureState reference = LatestReference(request, kind)) {
-            if (!decoder::H264DecodeHasParameterSetsOf(decoder_.Core(), reference.Snapshot(),
-                                                       !Carries(request.sample, NalType::Sps),
-                                                       !Carries(request.sample, NalType::Pps)))
+            const CarriedSets carried = SetsIn(request.sample);
+            if (!decoder::H264DecodeHasParameterSetsOf(decoder_.Core(), reference.Snapshot(), !carried.sequence,
+                                                       !carried.picture))
                 return kErrorPictureNotFound;
             const PictureSize stored = decoder_.StoredSize();
             std::array<decoder::SavedPictureState, 2> motionOf{};
