@@ -8,6 +8,7 @@
 #include "common/ErrorCodes.h"
 #include "tests/H264VidEncode/support/TestEncoder.h"
 #include "tests/codec/ModuleFixture.h"
+#include "tests/codec/OtherStreams.h"
 #include "tests/support/ConformanceSuite.h"
 #include "tests/support/RbspBits.h"
 #include "tests/support/StreamDecoder.h"
@@ -116,18 +117,6 @@ Bytes MakeReferenceBs(ByteSpan stream, int refIdc) {
     return out;
 }
 
-bool Same(ByteSpan a, ByteSpan b) { return std::ranges::equal(a, b); }
-
-// Right, or refused for a reference that the decoder does not hold; never another picture.
-testing::AssertionResult RightOrRefused(host::FrameDecoder& decoder, ByteSpan sample, ByteSpan first, ByteSpan second,
-                                        std::span<uint8_t> current, ByteSpan expected) {
-    bool right = false;
-    const Failure failure = FailureOf([&] { right = Same(decoder.Decode(sample, first, second, current), expected); });
-    if (failure.second == kErrorPictureNotFound || (failure == Failure() && right)) return testing::AssertionSuccess();
-    if (failure != Failure()) return testing::AssertionFailure() << "failed with " << failure.second;
-    return testing::AssertionFailure() << "another picture, with success";
-}
-
 // A frame or a field pair, with the parameter sets before it; whether it is a reference.
 struct FrameSample {
     Bytes bytes;
@@ -184,15 +173,9 @@ protected:
 // cannot have must be refused.
 TEST_F(ScrubbingOtherStreams, PlayingOnFromAnIPictureThatIsNotIdr) {
     const host::Format format = Format(kCifFormat);
-    const host::Clip clip(352, 288);
-    TestEncoder encoder(352, 288);
-    encoder.SetRefFrameCount(3);
-    encoder.SetBFrameCount(0);
-    encoder.SetKeyFramePeriod(10);
-    encoder.SetIdrFramePeriod(40);
-    encoder.SetKeyFrameOnSceneCut(false);
-    ASSERT_EQ(encoder.EncodeClip(30, [&](int frame) { return clip.Planar420(frame); }), 0);
-    const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream());
+    using enum encoder::WeightedBipred;
+    const std::vector<Sample> samples =
+        Write({"", encoder::FieldCodingMode::Frames, false, true, 10, 40, Off, 3, 0, false}, 30);
     const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
     ASSERT_EQ(expected.size(), size_t{30});
 
@@ -269,20 +252,12 @@ TEST_F(ScrubbingOtherStreams, ABPictureAfterItsSequenceParameterSetWasReplaced) 
 // from its first, and the P pictures after it from both.
 TEST_F(ScrubbingOtherStreams, ReferenceBFieldPairsOfAnyNalRefIdc) {
     const host::Format format = Format(kCifFormat);
-    const host::Clip clip(352, 288);
-    TestEncoder encoder(352, 288);
-    encoder.SetEntropyMode(encoder::EntropyMode::Cavlc);
-    encoder.SetFieldCoding(encoder::FieldCodingMode::Fields);
-    encoder.SetRefFrameCount(3);
-    encoder.SetBFrameCount(3);
-    encoder.SetKeyFramePeriod(30);
-    encoder.SetIdrFramePeriod(30);
-    encoder.SetKeyFrameOnSceneCut(false);
-    ASSERT_EQ(encoder.EncodeClip(9, [&](int frame) { return clip.Planar420(frame); }), 0);
+    const Bytes stream = WriteStream(
+        {"", encoder::FieldCodingMode::Fields, false, true, 30, 30, encoder::WeightedBipred::Off, 3, 3, false}, 9);
     for (const int refIdc : {1, 2}) {
         SCOPED_TRACE(testing::Message() << "nal_ref_idc " << refIdc);
         // In coding order I0 P4 B1 b2 b3 P8 B5 ..., with B1 and B5 references.
-        const std::vector<Sample> samples = SplitIntoSamples(MakeReferenceBs(encoder.Stream(), refIdc), 2);
+        const std::vector<Sample> samples = SplitIntoSamples(MakeReferenceBs(stream, refIdc), 2);
         const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
         ASSERT_EQ(expected.size(), size_t{9});
         host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
@@ -297,12 +272,8 @@ TEST_F(ScrubbingOtherStreams, ReferenceBFieldPairsOfAnyNalRefIdc) {
 // A P picture given no reference has nothing to predict from, whether or not frame_num follows on from the bookkeeping.
 TEST_F(ScrubbingOtherStreams, APPictureGivenNoReferenceIsRefused) {
     const host::Format format = Format(kCifFormat);
-    const host::Clip clip(352, 288);
-    TestEncoder encoder(352, 288);
-    encoder.SetRefFrameCount(3);
-    encoder.SetBFrameCount(0);
-    ASSERT_EQ(encoder.EncodeClip(4, [&](int frame) { return clip.Planar420(frame); }), 0);
-    const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream());
+    const std::vector<Sample> samples =
+        Write({"", encoder::FieldCodingMode::Frames, false, true, 15, 15, encoder::WeightedBipred::Off, 3, 0}, 4);
     for (const size_t index : {1, 3}) {
         host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
         Bytes current = decoder.NewState();

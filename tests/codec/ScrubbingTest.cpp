@@ -6,6 +6,7 @@
 #include "interfaces/Attributes.h"
 #include "tests/H264VidEncode/support/TestEncoder.h"
 #include "tests/codec/ModuleFixture.h"
+#include "tests/codec/OtherStreams.h"
 #include "tests/support/RbspBits.h"
 #include "tests/support/StreamDecoder.h"
 
@@ -19,42 +20,11 @@ bool IsB(const Sample& sample) {
     return false;
 }
 
-bool Same(ByteSpan a, ByteSpan b) { return std::ranges::equal(a, b); }
-
 // An I or P picture is displayed after the B pictures that follow it in the stream.
 size_t DisplayIndex(const std::vector<Sample>& samples, size_t index) {
     if (IsB(samples[index])) return index - 1;
     while (index + 1 < samples.size() && IsB(samples[index + 1])) ++index;
     return index;
-}
-
-// What another encoder's stream of CIF pictures of a moving clip is like.
-struct OtherStream {
-    const char* name;
-    encoder::FieldCodingMode coding = encoder::FieldCodingMode::Frames;
-    bool mbaff = false;
-    bool topFieldFirst = true;
-    int intraPeriod = 15;
-    int idrPeriod = 15;
-    encoder::WeightedBipred weights = encoder::WeightedBipred::Off;
-    int references = 1;
-    int bFrames = 2;
-};
-
-// One picture, a frame or a field pair, to each sample.
-std::vector<Sample> Write(const OtherStream& stream, int frames) {
-    const host::Clip clip(352, 288);
-    TestEncoder encoder(352, 288);
-    encoder.SetFieldCoding(stream.coding);
-    encoder.SetMbaff(stream.mbaff);
-    encoder.SetFieldParity(stream.topFieldFirst);
-    encoder.SetBFrameCount(stream.bFrames);
-    encoder.SetRefFrameCount(stream.references);
-    encoder.SetKeyFramePeriod(stream.intraPeriod);
-    encoder.SetIdrFramePeriod(stream.idrPeriod);
-    encoder.SetBiPredictionMode(stream.weights);
-    EXPECT_EQ(encoder.EncodeClip(frames, [&](int frame) { return clip.Planar420(frame); }), 0);
-    return SplitIntoSamples(encoder.Stream(), stream.coding == encoder::FieldCodingMode::Fields ? 2 : 1);
 }
 
 class Scrubbing : public ModuleFixture {
@@ -237,15 +207,8 @@ TEST_F(Scrubbing, PFieldPairsComeOutRightWhateverWasDecodedBefore) {
 // P3. A host that decoded I6 after a flush, or before P3, has no state that holds both, and the B pictures are refused.
 TEST_F(Scrubbing, BPicturesWhoseLaterReferenceDoesNotHoldTheEarlierAreRefused) {
     const host::Format format = Format(kCifFormat);
-    const host::Clip clip(352, 288);
-    TestEncoder encoder(352, 288);
-    encoder.SetBFrameCount(2);
-    encoder.SetRefFrameCount(1);
-    encoder.SetKeyFramePeriod(6);
-    encoder.SetIdrFramePeriod(30);
-    encoder.SetBiPredictionMode(encoder::WeightedBipred::Implicit);
-    ASSERT_EQ(encoder.EncodeClip(9, [&](int frame) { return clip.Planar420(frame); }), 0);
-    const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream());
+    const std::vector<Sample> samples =
+        Write({"", encoder::FieldCodingMode::Frames, false, true, 6, 30, encoder::WeightedBipred::Implicit}, 9);
     ASSERT_TRUE(IsB(samples[5]) && IsB(samples[6]) && !IsB(samples[4]));
     const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
 
