@@ -23,7 +23,7 @@ bool IsIgnored(NalType type) {
 PictureState LatestReference(const FrameRequest& request, SamplePictureKind kind) {
     const PictureState &first = request.firstReference, &second = request.secondReference;
     if (kind == SamplePictureKind::P) return first;
-    if (kind != SamplePictureKind::ReferenceB && kind != SamplePictureKind::OtherB) return {};
+    if (kind != SamplePictureKind::B) return {};
     return second ? second : first;
 }
 

@@ -42,8 +42,7 @@ SamplePictureKind ClassifySamplePicture(ByteSpan sample) {
                 if (kind == SamplePictureKind::None) kind = SamplePictureKind::I;
                 break;
             case SamplePictureType::P: kind = SamplePictureKind::P; break;
-            case SamplePictureType::B:
-                return unit->RefIdc() == 1 ? SamplePictureKind::ReferenceB : SamplePictureKind::OtherB;
+            case SamplePictureType::B: return SamplePictureKind::B;
             case SamplePictureType::None: break;
         }
     }

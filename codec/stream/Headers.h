@@ -25,7 +25,7 @@ constexpr int CroppedHeight(const SequenceParameterSetInfo& info) {
 // None for SP and SI slices, and nothing for a header that is cut short.
 std::optional<SamplePictureType> ReadSliceType(const NalUnitSpan& slice);
 
-enum class SamplePictureKind { None, I, P, ReferenceB, OtherB };
+enum class SamplePictureKind { None, I, P, B };
 
 // The kind of the pictures in `sample` by the slice that predicts the most: a P picture may begin with an I slice, and
 // the second field of an I frame may be P. The first B slice decides.

@@ -45,13 +45,13 @@ TEST(NalUnits, ASampleIsClassifiedByItsReadableSliceThatPredictsTheMost) {
     const std::pair<const char*, SamplePictureKind> cases[] = {{"0000016742 00000168ce", None},
                                                                {"0000016588", I},
                                                                {"0000014198", P},
-                                                               {"000001219c", ReferenceB},
-                                                               {"000001419c", OtherB},
+                                                               {"000001219c", B},
+                                                               {"000001419c", B},
                                                                {"0000010380", P},
                                                                {"00000141 0000016588", I},
                                                                {"000001410000000000", None},
                                                                {"0000016588 0000014198", P},
-                                                               {"0000016588 000001419c 0000014198", OtherB}};
+                                                               {"0000016588 000001419c 0000014198", B}};
     for (const auto& [text, kind] : cases) EXPECT_EQ(ClassifySamplePicture(Hex(text)), kind) << text;
     EXPECT_TRUE(BeginsWithIntraSlice(Hex("00000141 0000016588 0000014198")));
     EXPECT_FALSE(BeginsWithIntraSlice(Hex("0000014198 0000016588")));
