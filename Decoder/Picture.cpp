@@ -110,14 +110,20 @@ int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, boo
         // decoded another picture than the stream's reference before this one: the references that the bookkeeping
         // holds are not those that the picture predicts from. An I picture begins afresh from there; any other is
         // refused, when the bookkeeping is that of the host's reference. Without it, as with the state of another
-        // instance, a picture predicts from the host's picture all the same.
+        // instance, a picture predicts from the host's picture all the same. The pictures that follow an I picture that
+        // began afresh but precede it in output order predict from the pictures before it too, and are refused.
         const uint32_t previous = decoder.history.PrevRefFrameNum(), frameNum = header.key.frame_num;
+        const int32_t order = PictureNumberHistory(decoder.history).BeginPicture(*header.sps, header.key).PicOrderCnt();
         if (frameNum != previous && frameNum != (previous + 1) % header.sps->MaxFrameNum()) {
-            if (header.slice_type == SliceType::I)
+            if (header.slice_type != SliceType::I) {
+                if (restored) return kErrorPictureNotFound;
+            } else {
                 decoder.dpb.UnmarkAllReferences();
-            else if (restored)
-                return kErrorPictureNotFound;
+                decoder.history.BeginAfresh(order);
+            }
         }
+        if (header.slice_type != SliceType::I && decoder.history.PrecedesAfreshStart(order))
+            return kErrorPictureNotFound;
     }
 
     DECODER_FRAME_STORE* store =

@@ -22,6 +22,15 @@ public:
 
     uint32_t PrevRefFrameNum() const { return PrevRefFrameNum_; }
 
+    // An I picture of order count `order` began without the references that the stream held before it. The pictures
+    // that come after it and before it in output order predict from those too, and the bookkeeping cannot tell which
+    // pictures their lists name, until the counts begin again.
+    void BeginAfresh(int32_t order) {
+        afresh_ = 1;
+        afreshAt_ = order;
+    }
+    bool PrecedesAfreshStart(int32_t order) const { return afresh_ != 0 && order < afreshAt_; }
+
 private:
     OrderCounts CountsFromLsb(const PicOrderCoding& coding, const PictureKey& key);
 
@@ -30,6 +39,8 @@ private:
     uint32_t prevPicOrderCntLsb_ = 0;
     uint32_t prevFrameNum_ = 0;
     uint32_t prevFrameNumOffset_ = 0;
+    uint32_t afresh_ = 0;  // As a word, for the history is saved as plain words.
+    int32_t afreshAt_ = 0;
 };
 
 }  // namespace decoder

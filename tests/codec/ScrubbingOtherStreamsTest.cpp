@@ -200,6 +200,36 @@ TEST_F(ScrubbingOtherStreams, PlayingOnFromAnIPictureThatIsNotIdr) {
     }
 }
 
+// In I0 P3 B1 B2 I6 B4 B5, B4 and B5 are displayed before I6 and predict from P3 too. A host that jumps to I6 has a
+// state without P3, in which the lists of B4 and B5 would name other pictures: they are refused, in order they are not.
+TEST_F(ScrubbingOtherStreams, BPicturesBeforeAnIPictureDecodedAfterAJump) {
+    const host::Format format = Format(kCifFormat);
+    const std::vector<Sample> samples =
+        Write({"", encoder::FieldCodingMode::Frames, false, true, 6, 30, encoder::WeightedBipred::Off, 1, 2, false}, 7);
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    ASSERT_EQ(expected.size(), size_t{7});
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    Bytes i0 = decoder.NewState(), p3 = decoder.NewState(), i6 = decoder.NewState(), b = decoder.NewState();
+    ASSERT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p3), expected[3]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[4].bytes, p3, {}, i6), expected[6]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[5].bytes, p3, i6, b), expected[4])) << "in order";
+
+    for (const bool afterI0 : {false, true}) {
+        SCOPED_TRACE(afterI0 ? "after I0" : "at once");
+        host::FrameDecoder jumping(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        if (afterI0) {
+            ASSERT_TRUE(Same(jumping.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+        }
+        ASSERT_TRUE(Same(jumping.Decode(samples[4].bytes, {}, {}, i6), expected[6]));
+        for (const size_t index : {5, 6}) {
+            EXPECT_TRUE(RightOrRefused(jumping, samples[index].bytes, {}, i6, b, expected[index - 1])) << index;
+            EXPECT_TRUE(RightOrRefused(jumping, samples[index].bytes, i6, {}, b, expected[index - 1])) << index;
+            EXPECT_TRUE(RightOrRefused(jumping, samples[index].bytes, p3, i6, b, expected[index - 1])) << index;
+        }
+    }
+}
+
 // In I0 P1 b2 b3 b4 b5 (displayed I0 b2 b3 P1 b4 b5), b4 and b5 predict from I0 and P1 alone, both before them.
 TEST_F(ScrubbingOtherStreams, ABPictureGivenOneReferenceState) {
     const std::vector<Sample> samples = Conformance("cabac-frame-02.264");
