@@ -24,7 +24,10 @@ bool SetupSliceContext(const FrameModeBuffers& buffers, bool usesCallerReference
     std::array<int, 2> callerStore = {-1, -1};
     for (int list = 0; list < listCount; ++list) {
         if (!usesCallerReferences || !buffers.references[list]) continue;
-        if ((callerStore[list] = buffers.reference_stores[list]) >= 0) continue;
+        // An IDR picture may be decoded into the store that held the caller's picture; its first field is then no
+        // longer that picture.
+        const int store = buffers.reference_stores[list];
+        if ((callerStore[list] = store != currentStore ? store : -1) >= 0) continue;
         // Where the bookkeeping holds no reference, the caller's picture is what the stand-in stands for.
         for (const REF_LIST_ENTRY& entry : lists[list])
             if (entry.stand_in || entry.picture.store != currentStore) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -227,6 +228,24 @@ TEST_F(ScrubbingOtherStreams, BPicturesBeforeAnIPictureDecodedAfterAJump) {
             EXPECT_TRUE(RightOrRefused(jumping, samples[index].bytes, i6, {}, b, expected[index - 1])) << index;
             EXPECT_TRUE(RightOrRefused(jumping, samples[index].bytes, p3, i6, b, expected[index - 1])) << index;
         }
+    }
+}
+
+// The second field of an IDR picture predicts from its first field alone. A host that gives each sample the state of
+// the one before, that of an IDR field pair too, gets every pair right, also where the decoder puts the IDR picture
+// into the store that held the host's reference, as it does at every other group of nine.
+TEST_F(ScrubbingOtherStreams, IdrFieldPairsGivenAReference) {
+    const host::Format format = Format(kCifFormat);
+    const std::vector<Sample> samples =
+        Write({"", encoder::FieldCodingMode::Fields, false, true, 9, 9, encoder::WeightedBipred::Off, 1, 0, false}, 19);
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    ASSERT_EQ(expected.size(), samples.size());
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    std::vector<Bytes> states(samples.size(), decoder.NewState());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        EXPECT_TRUE(Same(decoder.Decode(samples[i].bytes, i ? ByteSpan(states[i - 1]) : ByteSpan(), {}, states[i]),
+                         expected[i]))
+            << i;
     }
 }
 
