@@ -40,12 +40,11 @@ bool SetupSliceContext(const FrameModeBuffers& buffers, bool usesCallerReference
         for (REF_LIST_ENTRY& entry : lists[list]) {
             const int store = entry.picture.store;
             const int caller = store == callerStore[0] ? 0 : store == callerStore[1] ? 1 : -1;
-            if (entry.padding) {
-                // The host gives the pictures that the stream names, and the padding names none of them.
-                entry.missing = true;
-            } else if (caller >= 0) {
+            if (caller >= 0 && !entry.padding) {
                 entry.samples = {buffers.references[caller]->Samples(), entry.picture.structure};
-            } else if (entry.stand_in) {
+            } else if (entry.padding || entry.stand_in) {
+                // The host gives the pictures that the stream names, and the padding names none of them; nor has a
+                // stand-in that no host's picture serves any lines.
                 entry.missing = true;
             } else {
                 entry.samples = {stores[store].samples.data(), entry.picture.structure};
