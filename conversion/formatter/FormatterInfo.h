@@ -46,10 +46,11 @@ struct FormatterInfo_t {
     DF_ColorComponentOrder_t componentOrder{};
     DF_ColorSpace_t colorSpace{};
     DF_Resolution_t resolution{};
-    uint32_t linePitch = 0;    // bytes from line to line on input; 0 for the layout's own pitch
-    uint32_t linePitch2 = 0;   // the same on output
-    uint32_t fieldOffset = 0;  // bytes between two fields that are stored one after the other
-    bool frameLayout = true;   // false: the picture is a single field of the raster
+    uint32_t linePitch = 0;      // bytes from line to line on input; 0 for the layout's own pitch
+    uint32_t linePitch2 = 0;     // the same on output
+    uint32_t fieldOffset = 0;    // bytes between two fields that are stored one after the other
+    bool frameLayout = true;     // false: the picture is a single field of the raster
+    bool streamsOutput = false;  // output passes by the caches: the raster would not stay in them
 
     // The codec's samples.
     DF_ChromaSubSampling_t chromaFormat{};

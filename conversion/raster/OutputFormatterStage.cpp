@@ -28,6 +28,13 @@ bool CanBeReduced(const UncompressedFormatParams_t& host) {
            (host.componentType == DF_ComponentType_t::Byte || host.componentType == DF_ComponentType_t::Word);
 }
 
+// Decoding a picture moves several pictures' worth of samples through the caches, so a raster not much larger than the
+// coded picture is evicted long before the host reads it, and is best written past them. One that is scaled up from a
+// far smaller picture can stay in the caches from one frame to the next.
+bool IsEvictedBeforeRead(const CompInfo_t& format, uint32_t width, uint32_t lines) {
+    return 2 * uint64_t{format.codedWidth} * format.CodedFrameLines() >= uint64_t{width} * lines;
+}
+
 FormatterInfo_t DescribePicture(const UncompressedFormatParams_t& host, const CompInfo_t& format, uint32_t width,
                                 uint32_t lines) {
     constexpr uint32_t kMacroblockLines = 16;
@@ -66,6 +73,7 @@ int COutputFormatterStage::SetupOutputFormatter(const UncompressedFormatParams_t
     const uint32_t width = rasterSize ? format.rasterWidth : format.codedWidth;
     const uint32_t lines = rasterSize ? format.RasterFrameLines() : format.CodedFrameLines();
     info_ = DescribePicture(host, format, width, lines);
+    info_.streamsOutput = IsEvictedBeforeRead(format, width, lines);
     ChooseStructure(host, format);
     const uint32_t divisor = IsReduced(host.resolution) ? CodeOf(host.resolution) : 1;
     layout_ = {

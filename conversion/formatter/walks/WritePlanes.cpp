@@ -1,4 +1,6 @@
 // From planes to a raster: one field a call, two fields a line of each at a time, or consecutive lines.
+#include <xmmintrin.h>
+
 #include <array>
 #include <type_traits>
 
@@ -137,6 +139,10 @@ private:
     RasterRow origin_;
 };
 
+// Row functions may stream their lines past the caches, and such stores are weakly ordered. The fence makes every
+// line visible before the raster goes back to the host, which may hand it to another thread.
+void PublishRaster() { _mm_sfence(); }
+
 }  // namespace
 
 template <typename Sample>
@@ -145,6 +151,7 @@ FormatResult WritePlanes(RasterShape shape, const LineOutputPath<Sample>& path, 
     const PlaneWalk<Sample> walk(shape, path, info, call);
     if (FormatResult error = walk.Check()) return error;
     walk.Write();
+    PublishRaster();
     return kFormatOk;
 }
 
@@ -158,12 +165,13 @@ FormatResult WriteBothFields(RasterShape shape, const LineOutputPath<Sample>& pa
     if (!first.TakesField()) {
         first.Write();
         second.Write();
-        return kFormatOk;
+    } else {
+        for (int i = 0; i < first.FieldLineCount(); ++i) {
+            first.WriteFieldLine(i);
+            second.WriteFieldLine(i);
+        }
     }
-    for (int i = 0; i < first.FieldLineCount(); ++i) {
-        first.WriteFieldLine(i);
-        second.WriteFieldLine(i);
-    }
+    PublishRaster();
     return kFormatOk;
 }
 

@@ -34,24 +34,27 @@ void SplitLevels(const uint16_t* stream, int pixels, PairOrder order, Reduction 
 }
 
 template <typename Sample>
-void MergeBytes(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream) {
+void MergeBytes(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream,
+                Stores stores) {
     // The narrower vectors take what the wider ones leave.
-    int done = platform::CpuFeatures().avx2 ? MergeBytesAvx2(samples, pixels, order, limits, stream) : 0;
-    if (done < pixels) done += MergeBytesSse2(samples.Right(done), pixels - done, order, limits, stream + 2 * done);
+    int done = platform::CpuFeatures().avx2 ? MergeBytesAvx2(samples, pixels, order, limits, stream, stores) : 0;
+    if (done < pixels)
+        done += MergeBytesSse2(samples.Right(done), pixels - done, order, limits, stream + 2 * done, stores);
     const auto widen = [limits](int code) {
         return std::clamp(code, limits.min, limits.max) << 8 * (sizeof(Sample) - 1);
     };
     Merge(samples.Right(done), pixels - done, order, widen, stream + 2 * done);
 }
-template void MergeBytes(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*);
-template void MergeBytes(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*);
+template void MergeBytes(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*, Stores);
+template void MergeBytes(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*, Stores);
 
 void MergeBytesOfMean(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
-                      uint8_t* stream) {
-    int done = platform::CpuFeatures().avx2 ? MergeBytesOfMeanAvx2(samples, lower, pixels, order, limits, stream) : 0;
+                      uint8_t* stream, Stores stores) {
+    int done =
+        platform::CpuFeatures().avx2 ? MergeBytesOfMeanAvx2(samples, lower, pixels, order, limits, stream, stores) : 0;
     if (done < pixels)
         done += MergeBytesOfMeanSse2(samples.Right(done), {lower.cb + done / 2, lower.cr + done / 2}, pixels - done,
-                                     order, limits, stream + 2 * done);
+                                     order, limits, stream + 2 * done, stores);
     const auto limited = [limits](int code) { return std::clamp(code, limits.min, limits.max); };
     const auto mean = [&](const uint8_t* upper, const uint8_t* below) {
         return [=](int x) { return limited((upper[done / 2 + x] + below[done / 2 + x] + 1) >> 1); };

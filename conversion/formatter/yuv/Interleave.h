@@ -17,9 +17,15 @@ struct Reduction {
 };
 void SplitLevels(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples);
 
+// How codes reach a stream in the host's raster. Streamed stores pass by the caches where the stream is 16-byte
+// aligned, for a raster that would not stay in them until the host reads it; they are weakly ordered, so the writer
+// fences before it hands the raster over. Levels always go through the caches, to a line buffer that is packed at once.
+enum class Stores { Cached, Streamed };
+
 // To a stream of codes (uint8_t) or of levels (uint16_t). Every code is held to `limits` first.
 template <typename Sample>
-void MergeBytes(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream);
+void MergeBytes(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream,
+                Stores stores = Stores::Cached);
 
 // The chroma rows below those of a `PlanarRow`.
 struct LowerChroma {
@@ -30,7 +36,7 @@ struct LowerChroma {
 // The same in one pass from 4:2:0 planes: each chroma sample is the mean of those in `samples` and `lower`, rounded
 // up, before it is held to `limits`.
 void MergeBytesOfMean(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
-                      uint8_t* stream);
+                      uint8_t* stream, Stores stores = Stores::Cached);
 
 // The general form: `luma`, `cb` and `cr` give each sample of the stream from its place in its row.
 template <typename Sample, typename Luma, typename Cb, typename Cr>
@@ -56,15 +62,17 @@ int SplitBytesSse2(const uint8_t* stream, int pixels, PairOrder order, PlanarRow
 int SplitLevelsSse2(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction,
                     PlanarRow<int16_t> samples);
 template <typename Sample>
-int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream);
+int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream,
+                   Stores stores = Stores::Cached);
 int MergeBytesOfMeanSse2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
-                         uint8_t* stream);
+                         uint8_t* stream, Stores stores = Stores::Cached);
 // The same for a processor with AVX2 only.
 int SplitLevelsAvx2(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction,
                     PlanarRow<int16_t> samples);
 template <typename Sample>
-int MergeBytesAvx2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream);
+int MergeBytesAvx2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream,
+                   Stores stores = Stores::Cached);
 int MergeBytesOfMeanAvx2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
-                         uint8_t* stream);
+                         uint8_t* stream, Stores stores = Stores::Cached);
 
 }  // namespace conversion

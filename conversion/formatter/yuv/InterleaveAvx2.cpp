@@ -62,8 +62,8 @@ int Split(PairOrder order, LoadStream load, int pixels, PlanarRow<int16_t> sampl
 // A step covers 64 pixels. The unpacking instructions stay within 128-bit lanes, so the luma is loaded with pixels 0-15
 // beside 32-47 (and 16-31 beside 48-63), which puts the chroma of a whole 256-bit load of each plane where it belongs.
 // Each lane of a merged vector is then 8 pixels of the stream: codes go out as the two lanes that follow each other in
-// the stream, 32 bytes to a store, and levels a lane at a time.
-template <bool kChromaFirst, typename Sample, typename LoadChroma>
+// the stream, 32 bytes to a store, and levels and streamed codes a lane at a time.
+template <bool kChromaFirst, bool kStreams, typename Sample, typename LoadChroma>
 int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma, Sample* stream) {
     constexpr int kStep = 64;
     constexpr int kStreamBytes = 2 * kStep * int(sizeof(Sample));
@@ -77,20 +77,20 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Loa
         const __m256i low = _mm256_unpacklo_epi8(ordered.first, ordered.second);
         const __m256i high = _mm256_unpackhi_epi8(ordered.first, ordered.second);
         Sample* const out = stream + 2 * first;
-        if constexpr (sizeof(Sample) == 1) {
+        if constexpr (sizeof(Sample) == 1 && !kStreams) {
             Store(out, _mm256_permute2x128_si256(low, high, 0x20));
             Store(out + 64, _mm256_permute2x128_si256(low, high, 0x31));
         } else {
-            StoreCodes(out, _mm256_castsi256_si128(low));
-            StoreCodes(out + 16, _mm256_castsi256_si128(high));
-            StoreCodes(out + 64, _mm256_extracti128_si256(low, 1));
-            StoreCodes(out + 80, _mm256_extracti128_si256(high, 1));
+            PutCodes<kStreams>(out, _mm256_castsi256_si128(low));
+            PutCodes<kStreams>(out + 16, _mm256_castsi256_si128(high));
+            PutCodes<kStreams>(out + 64, _mm256_extracti128_si256(low, 1));
+            PutCodes<kStreams>(out + 80, _mm256_extracti128_si256(high, 1));
         }
     };
     int x = 0;
     for (; x + kStep <= pixels; x += kStep) {
         PrefetchTwoRowsDown(samples.y + x, pixels);
-        for (int byte = 0; byte < kStreamBytes; byte += kCacheLine)
+        for (int byte = 0; byte < kStreamBytes && !kStreams; byte += kCacheLine)
             PrefetchTwoRowsDown(stream + 2 * x + byte / int(sizeof(Sample)), 2 * pixels);
         const Two pairs = chroma(x / 2);
         const __m256i cb = limit(pairs.first), cr = limit(pairs.second);
@@ -102,9 +102,14 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Loa
 
 template <typename Sample, typename LoadChroma>
 int MergeBy(PairOrder order, PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma,
-            Sample* stream) {
-    return order == PairOrder::CbYCrY ? MergeInOrder<true>(samples, pixels, limits, chroma, stream)
-                                      : MergeInOrder<false>(samples, pixels, limits, chroma, stream);
+            Sample* stream, Stores stores) {
+    const auto merge = [&]<bool kStreams>() {
+        return order == PairOrder::CbYCrY ? MergeInOrder<true, kStreams>(samples, pixels, limits, chroma, stream)
+                                          : MergeInOrder<false, kStreams>(samples, pixels, limits, chroma, stream);
+    };
+    if constexpr (sizeof(Sample) == 1)
+        if (stores == Stores::Streamed && CanStream(stream)) return merge.template operator()<true>();
+    return merge.template operator()<false>();
 }
 
 }  // namespace
@@ -121,21 +126,22 @@ int SplitLevelsAvx2(const uint16_t* stream, int pixels, PairOrder order, Reducti
 }
 
 template <typename Sample>
-int MergeBytesAvx2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream) {
+int MergeBytesAvx2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream,
+                   Stores stores) {
     const auto chroma = [&](int i) { return Two{Load(samples.cb + i), Load(samples.cr + i)}; };
-    return MergeBy(order, samples, pixels, limits, chroma, stream);
+    return MergeBy(order, samples, pixels, limits, chroma, stream, stores);
 }
-template int MergeBytesAvx2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*);
-template int MergeBytesAvx2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*);
+template int MergeBytesAvx2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*, Stores);
+template int MergeBytesAvx2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*, Stores);
 
 int MergeBytesOfMeanAvx2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
-                         uint8_t* stream) {
+                         uint8_t* stream, Stores stores) {
     // The average of unsigned bytes rounds up, as the mean of two rows does.
     const auto chroma = [&](int i) {
         return Two{_mm256_avg_epu8(Load(samples.cb + i), Load(lower.cb + i)),
                    _mm256_avg_epu8(Load(samples.cr + i), Load(lower.cr + i))};
     };
-    return MergeBy(order, samples, pixels, limits, chroma, stream);
+    return MergeBy(order, samples, pixels, limits, chroma, stream, stores);
 }
 
 }  // namespace conversion

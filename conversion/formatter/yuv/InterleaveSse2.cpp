@@ -54,7 +54,7 @@ int Split(PairOrder order, Arguments... arguments) {
 }
 
 // `chroma(i)` gives the Cb and the Cr vectors from pair i on.
-template <bool kChromaFirst, typename Sample, typename LoadChroma>
+template <bool kChromaFirst, bool kStreams, typename Sample, typename LoadChroma>
 int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma, Sample* stream) {
     constexpr int kLanes = sizeof(__m128i);
     const __m128i min = _mm_set1_epi8(static_cast<char>(limits.min));
@@ -62,13 +62,13 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Loa
     const auto limit = [&](__m128i codes) { return _mm_min_epu8(_mm_max_epu8(codes, min), max); };
     const auto merge = [&](int x, __m128i pairChroma) {
         const Two codes = ZipBytes(Swapped({limit(Load(samples.y + x)), pairChroma}, kChromaFirst));
-        StoreCodes(stream + 2 * x, codes.first);
-        StoreCodes(stream + 2 * x + kLanes, codes.second);
+        PutCodes<kStreams>(stream + 2 * x, codes.first);
+        PutCodes<kStreams>(stream + 2 * x + kLanes, codes.second);
     };
     int x = 0;
     for (; x + 2 * kLanes <= pixels; x += 2 * kLanes) {
         PrefetchTwoRowsDown(samples.y + x, pixels);
-        PrefetchTwoRowsDown(stream + 2 * x, 2 * pixels);
+        if constexpr (!kStreams) PrefetchTwoRowsDown(stream + 2 * x, 2 * pixels);
         const Two pairs = chroma(x / 2);
         const Two zipped = ZipBytes({limit(pairs.first), limit(pairs.second)});
         merge(x, zipped.first);
@@ -79,9 +79,14 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Loa
 
 template <typename Sample, typename LoadChroma>
 int MergeBy(PairOrder order, PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma,
-            Sample* stream) {
-    return order == PairOrder::CbYCrY ? MergeInOrder<true>(samples, pixels, limits, chroma, stream)
-                                      : MergeInOrder<false>(samples, pixels, limits, chroma, stream);
+            Sample* stream, Stores stores) {
+    const auto merge = [&]<bool kStreams>() {
+        return order == PairOrder::CbYCrY ? MergeInOrder<true, kStreams>(samples, pixels, limits, chroma, stream)
+                                          : MergeInOrder<false, kStreams>(samples, pixels, limits, chroma, stream);
+    };
+    if constexpr (sizeof(Sample) == 1)
+        if (stores == Stores::Streamed && CanStream(stream)) return merge.template operator()<true>();
+    return merge.template operator()<false>();
 }
 
 }  // namespace
@@ -104,21 +109,22 @@ int SplitLevelsSse2(const uint16_t* stream, int pixels, PairOrder order, Reducti
 }
 
 template <typename Sample>
-int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream) {
+int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream,
+                   Stores stores) {
     const auto chroma = [&](int i) { return Two{Load(samples.cb + i), Load(samples.cr + i)}; };
-    return MergeBy(order, samples, pixels, limits, chroma, stream);
+    return MergeBy(order, samples, pixels, limits, chroma, stream, stores);
 }
-template int MergeBytesSse2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*);
-template int MergeBytesSse2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*);
+template int MergeBytesSse2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint8_t*, Stores);
+template int MergeBytesSse2(PlanarRow<const uint8_t>, int, PairOrder, Range, uint16_t*, Stores);
 
 int MergeBytesOfMeanSse2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
-                         uint8_t* stream) {
+                         uint8_t* stream, Stores stores) {
     // The average of unsigned bytes rounds up, as the mean of two rows does.
     const auto chroma = [&](int i) {
         return Two{_mm_avg_epu8(Load(samples.cb + i), Load(lower.cb + i)),
                    _mm_avg_epu8(Load(samples.cr + i), Load(lower.cr + i))};
     };
-    return MergeBy(order, samples, pixels, limits, chroma, stream);
+    return MergeBy(order, samples, pixels, limits, chroma, stream, stores);
 }
 
 }  // namespace conversion

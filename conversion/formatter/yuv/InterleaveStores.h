@@ -21,6 +21,17 @@ inline void StoreCodes(uint16_t* stream, __m128i codes) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(stream + 8), _mm_unpackhi_epi8(zero, codes));
 }
 
+inline bool CanStream(const uint8_t* stream) { return reinterpret_cast<uintptr_t>(stream) % sizeof(__m128i) == 0; }
+inline void StreamCodes(uint8_t* stream, __m128i codes) { _mm_stream_si128(reinterpret_cast<__m128i*>(stream), codes); }
+
+template <bool kStreams, typename Sample>
+void PutCodes(Sample* stream, __m128i codes) {
+    if constexpr (kStreams)
+        StreamCodes(stream, codes);
+    else
+        StoreCodes(stream, codes);
+}
+
 // A field written on its own skips every other row, which defeats the processor's own prefetching; where both fields
 // are written a line of each in turn, the row two down is the next but one. Where the rows are not packed this guess is
 // wrong, and harmless.

@@ -108,11 +108,12 @@ void WriteYuvRow(const YuvLayout& layout, const ByteArithmetic& arithmetic, cons
         return layout.PackRow(stream, pixels, order, destination);
     }
 
+    const Stores stores = info.streamsOutput ? Stores::Streamed : Stores::Cached;
     const bool converts = info.convert601709 && arithmetic.conversion != ByteArithmetic::Conversion::None;
     if (layout.HoldsBytes() && !converts && line.divisor == 1 && line.chromaStep == 1 && !line.HasOneChromaRow()) {
         // The commonest line from 4:2:0 planes goes to the raster in one pass, its chroma mean taken on the way.
         MergeBytesOfMean({line.y, line.cb[0], line.cr[0]}, {line.cb[1], line.cr[1]}, pixels, order, arithmetic.limits,
-                         destination.data);
+                         destination.data, stores);
         if (destination.lowBits) std::fill_n(destination.lowBits, pixels / 2, 0);
         return;
     }
@@ -129,7 +130,7 @@ void WriteYuvRow(const YuvLayout& layout, const ByteArithmetic& arithmetic, cons
     }
 
     if (layout.HoldsBytes()) {
-        MergeBytes(row, pixels, order, limits, destination.data);
+        MergeBytes(row, pixels, order, limits, destination.data, stores);
         if (destination.lowBits) std::fill_n(destination.lowBits, pixels / 2, 0);
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <random>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "conversion/formatter/yuv/Interleave.h"
@@ -39,28 +41,28 @@ template <typename Sample>
 struct Form {
     const char* name;
     bool takesMean;
-    int (*merge)(const Rows& rows, int pixels, PairOrder order, Range limits, Sample* stream);
+    int (*merge)(const Rows& rows, int pixels, PairOrder order, Range limits, Sample* stream, Stores stores);
 };
 
 template <typename Sample>
-int WholeLine(const Rows& rows, int pixels, PairOrder order, Range limits, Sample* stream) {
-    MergeBytes(rows.Upper(), pixels, order, limits, stream);
+int WholeLine(const Rows& rows, int pixels, PairOrder order, Range limits, Sample* stream, Stores stores) {
+    MergeBytes(rows.Upper(), pixels, order, limits, stream, stores);
     return pixels;
 }
 
 template <typename Sample, auto kVectors>
-int Vectors(const Rows& rows, int pixels, PairOrder order, Range limits, Sample* stream) {
-    return kVectors(rows.Upper(), pixels, order, limits, stream);
+int Vectors(const Rows& rows, int pixels, PairOrder order, Range limits, Sample* stream, Stores stores) {
+    return kVectors(rows.Upper(), pixels, order, limits, stream, stores);
 }
 
-int WholeLineOfMean(const Rows& rows, int pixels, PairOrder order, Range limits, uint8_t* stream) {
-    MergeBytesOfMean(rows.Upper(), rows.Lower(), pixels, order, limits, stream);
+int WholeLineOfMean(const Rows& rows, int pixels, PairOrder order, Range limits, uint8_t* stream, Stores stores) {
+    MergeBytesOfMean(rows.Upper(), rows.Lower(), pixels, order, limits, stream, stores);
     return pixels;
 }
 
 template <auto kVectors>
-int VectorsOfMean(const Rows& rows, int pixels, PairOrder order, Range limits, uint8_t* stream) {
-    return kVectors(rows.Upper(), rows.Lower(), pixels, order, limits, stream);
+int VectorsOfMean(const Rows& rows, int pixels, PairOrder order, Range limits, uint8_t* stream, Stores stores) {
+    return kVectors(rows.Upper(), rows.Lower(), pixels, order, limits, stream, stores);
 }
 
 template <typename Sample>
@@ -77,32 +79,40 @@ std::vector<Form<Sample>> Forms() {
     return forms;
 }
 
-// Widths below, at and beyond the vector loops' steps, so that the tails after them are reached as well.
+// Widths below, at and beyond the vector loops' steps, so that the tails after them are reached as well. Codes that are
+// to be streamed are so only where the stream is aligned.
 template <typename Sample>
 void ExpectEachCodeHeldToTheLimitsAndWidened() {
     std::minstd_rand random(7);
     for (const Form<Sample>& form : Forms<Sample>())
         for (const int pixels : {2, 30, 32, 34, 64, 96, 126, 1920 + 18})
             for (const PairOrder order : {PairOrder::CbYCrY, PairOrder::YCbYCr})
-                for (const Range limits : {Range{0, 255}, Range{1, 254}, Range{16, 235}}) {
-                    const Rows rows(pixels, random);
-                    std::vector<Sample> stream(2 * pixels);
-                    const int done = form.merge(rows, pixels, order, limits, stream.data());
-                    ASSERT_TRUE(done % 2 == 0 && done <= pixels && (done > 0 || pixels < 64))
-                        << form.name << ", " << pixels << " pixels: " << done;
+                for (const Range limits : {Range{0, 255}, Range{1, 254}, Range{16, 235}})
+                    for (const auto& [stores, misalignment] :
+                         {std::pair{Stores::Cached, 0}, {Stores::Streamed, 0}, {Stores::Streamed, 1}}) {
+                        const Rows rows(pixels, random);
+                        std::vector<Sample> buffer(2 * pixels + misalignment);
+                        const std::span<Sample> stream = std::span(buffer).subspan(misalignment);
+                        const int done = form.merge(rows, pixels, order, limits, stream.data(), stores);
+                        ASSERT_TRUE(done % 2 == 0 && done <= pixels && (done > 0 || pixels < 64))
+                            << form.name << ", " << pixels << " pixels: " << done;
 
-                    const auto code = [&](int value) {
-                        return std::clamp(value, limits.min, limits.max) << 8 * (sizeof(Sample) - 1);
-                    };
-                    const int lumaAt = order == PairOrder::YCbYCr ? 0 : 1;
-                    for (int x = 0; x < done; ++x) {
-                        const Bytes& upper = x % 2 == 0 ? rows.cb : rows.cr;
-                        const Bytes& lower = x % 2 == 0 ? rows.lowerCb : rows.lowerCr;
-                        const int chroma = form.takesMean ? (upper[x / 2] + lower[x / 2] + 1) / 2 : upper[x / 2];
-                        ASSERT_EQ(stream[2 * x + lumaAt], code(rows.y[x])) << form.name << ", luma " << x;
-                        ASSERT_EQ(stream[2 * x + 1 - lumaAt], code(chroma)) << form.name << ", chroma " << x;
+                        const auto code = [&](int value) {
+                            return std::clamp(value, limits.min, limits.max) << 8 * (sizeof(Sample) - 1);
+                        };
+                        const int lumaAt = order == PairOrder::YCbYCr ? 0 : 1;
+                        for (int x = 0; x < done; ++x) {
+                            const Bytes& upper = x % 2 == 0 ? rows.cb : rows.cr;
+                            const Bytes& lower = x % 2 == 0 ? rows.lowerCb : rows.lowerCr;
+                            const int chroma = form.takesMean ? (upper[x / 2] + lower[x / 2] + 1) / 2 : upper[x / 2];
+                            ASSERT_EQ(stream[2 * x + lumaAt], code(rows.y[x]))
+                                << form.name << (stores == Stores::Streamed ? ", streamed" : "") << ", off by "
+                                << misalignment << ", luma " << x;
+                            ASSERT_EQ(stream[2 * x + 1 - lumaAt], code(chroma))
+                                << form.name << (stores == Stores::Streamed ? ", streamed" : "") << ", off by "
+                                << misalignment << ", chroma " << x;
+                        }
                     }
-                }
 }
 
 TEST(MergeBytes, EachCodeIsHeldToTheLimitsAndChromaMayBeTheMeanOfTwoRowsRoundedUp) {
