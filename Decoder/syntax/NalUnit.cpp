@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+
+#include "common/ZeroPairs.h"
 
 namespace decoder {
 namespace {
@@ -17,19 +18,15 @@ size_t StartCodeLength(std::span<const uint8_t> bytes) {
     return 0;
 }
 
-// An emulation prevention byte follows exactly two zeros.
-bool IsEscape(std::span<const uint8_t> payload, size_t at) {
-    return at >= 2 && payload[at - 1] == 0 && payload[at - 2] == 0 && (at == 2 || payload[at - 3] != 0);
-}
-
-// The position of the first emulation prevention byte from `from` on, or the size of the payload.
+// The position of the first emulation prevention byte from `from` on, or the size of the payload. Such a byte follows
+// exactly two zeros.
 size_t FindEscape(std::span<const uint8_t> payload, size_t from) {
-    for (; from < payload.size(); ++from) {
-        const void* candidate = std::memchr(&payload[from], kEmulationPreventionByte, payload.size() - from);
-        if (!candidate) break;
-        from = static_cast<const uint8_t*>(candidate) - payload.data();
-        if (IsEscape(payload, from)) return from;
-    }
+    const auto escapes = [&](size_t zeros) {
+        return payload[zeros + 2] == kEmulationPreventionByte && (zeros == 0 || payload[zeros - 1] != 0);
+    };
+    for (size_t zeros = h264::FindZeroPair(payload, from < 2 ? 0 : from - 2); zeros + 2 < payload.size();
+         zeros = h264::FindZeroPair(payload, zeros + 1))
+        if (escapes(zeros)) return zeros + 2;
     return payload.size();
 }
 

@@ -1,6 +1,6 @@
 #include "codec/stream/NalUnitSpan.h"
 
-#include <cstring>
+#include "common/ZeroPairs.h"
 
 namespace codec {
 namespace {
@@ -14,14 +14,11 @@ size_t WithLeadingZero(ByteSpan stream, size_t code, size_t limit) {
 
 }  // namespace
 
+// A start code is followed by at least its header byte.
 size_t FindStartCode(ByteSpan stream, size_t from) {
-    // Coded data is close to random, so looking for the 01 skips most of it.
-    for (size_t at = from + 2; at + 1 < stream.size(); ++at) {
-        const void* one = std::memchr(&stream[at], 1, stream.size() - 1 - at);
-        if (!one) break;
-        at = static_cast<size_t>(static_cast<const uint8_t*>(one) - stream.data());
-        if (stream[at - 1] == 0 && stream[at - 2] == 0) return at - 2;
-    }
+    for (size_t at = h264::FindZeroPair(stream, from); at + kShortStartCode < stream.size();
+         at = h264::FindZeroPair(stream, at + 1))
+        if (stream[at + 2] == 1) return at;
     return stream.size();
 }
 
