@@ -233,7 +233,7 @@ TEST_F(ScrubbingOtherStreams, BPicturesBeforeAnIPictureDecodedAfterAJump) {
 
 // The second field of an IDR picture predicts from its first field alone. A host that gives each sample the state of
 // the one before, that of an IDR field pair too, gets every pair right, also where the decoder puts the IDR picture
-// into the store that held the host's reference, as it does at every other group of nine.
+// into the store that held the host's reference, as it does with the second group here.
 TEST_F(ScrubbingOtherStreams, IdrFieldPairsGivenAReference) {
     const host::Format format = Format(kCifFormat);
     const std::vector<Sample> samples =
