@@ -189,57 +189,73 @@ constexpr auto kSignedOnes = [] {
     return ones;
 }();
 
-// A block of trailing ones only, which has at most three, when its total_zeros and runs fit in the next byte: the
-// length of those codes, or `kDoesNotFit`, and the position in the scan of each coefficient from the highest frequency
-// down. One that the block lacks takes the position of the one before it, so that it may be stored first and
-// overwritten; a block of none stores its zeros at the first position.
-struct OnesOnlyBlock {
+// A block of trailing ones only, which has at most three, when its total_zeros and runs fit in the next `kCodeBits`
+// bits: the length of those codes and the position in the scan of each coefficient from the highest frequency down,
+// packed in 16 bits, or `kDoesNotFit`. One that the block lacks takes the position of the one before it, so that it
+// may be stored first and overwritten; a block of none stores its zeros at the first position. Nine bits let many more
+// blocks take this way than a byte did, and the packing keeps the table as small as it was with a byte.
+class OnesOnlyBlock {
+public:
     static constexpr int kMaxCoeffs = 3;
-    static constexpr uint8_t kDoesNotFit = 0xFF;
+    static constexpr int kCodeBits = 9;
+    static constexpr uint16_t kDoesNotFit = 0xFFFF;
 
-    uint8_t length;
-    std::array<uint8_t, kMaxCoeffs> positions;
+    constexpr OnesOnlyBlock() = default;
+    constexpr OnesOnlyBlock(int length, const std::array<int, kMaxCoeffs>& positions)
+        : packed_(static_cast<uint16_t>(length << kLengthShift | positions[2] << 8 | positions[1] << 4 | positions[0])) {}
+
+    constexpr bool Fits() const { return packed_ != kDoesNotFit; }
+    constexpr int Length() const { return packed_ >> kLengthShift; }
+    constexpr int Position(int coefficient) const { return packed_ >> 4 * coefficient & 0xF; }
+
+private:
+    static constexpr int kLengthShift = 12;
+
+    uint16_t packed_ = kDoesNotFit;
 };
 
-// Fills the entries of every byte that begins with `prefix`, the `length` bits of the codes so far, followed by the
-// runs of the coefficients from `next` on, among which `zerosLeft` zeros remain.
-constexpr void AddOnesOnlyRuns(std::array<OnesOnlyBlock, 256>& entries, int prefix, int length, OnesOnlyBlock block,
-                               int next, int totalCoeff, int zerosLeft) {
-    if (length > 8) return;
+// Fills the entries of every index that begins with `prefix`, the `length` bits of the codes so far, followed by the
+// runs of the coefficients from `next` on, among which `zerosLeft` zeros remain. `positions` holds those before `next`.
+constexpr void AddOnesOnlyRuns(std::array<OnesOnlyBlock, 1 << OnesOnlyBlock::kCodeBits>& entries, int prefix,
+                               int length, std::array<int, OnesOnlyBlock::kMaxCoeffs> positions, int next,
+                               int totalCoeff, int zerosLeft) {
+    constexpr int kBits = OnesOnlyBlock::kCodeBits;
+    if (length > kBits) return;
     if (next == totalCoeff) {
-        for (int i = next; i < OnesOnlyBlock::kMaxCoeffs; ++i) block.positions[i] = block.positions[next - 1];
-        block.length = static_cast<uint8_t>(length);
-        for (int byte = prefix << (8 - length); byte < (prefix + 1) << (8 - length); ++byte) entries[byte] = block;
+        for (int i = next; i < OnesOnlyBlock::kMaxCoeffs; ++i) positions[i] = positions[next - 1];
+        for (int index = prefix << (kBits - length); index < (prefix + 1) << (kBits - length); ++index)
+            entries[index] = OnesOnlyBlock(length, positions);
         return;
     }
     const auto& codes = h264::kRunBefore[std::clamp(zerosLeft, 1, 7) - 1];
     for (int run = 0; run <= zerosLeft; ++run) {
         const h264::VlcCode code = zerosLeft == 0 ? h264::VlcCode{} : codes[run];
-        block.positions[next] = static_cast<uint8_t>(block.positions[next - 1] - 1 - run);
-        AddOnesOnlyRuns(entries, prefix << code.length | code.bits, length + code.length, block, next + 1, totalCoeff,
-                        zerosLeft - run);
+        positions[next] = positions[next - 1] - 1 - run;
+        AddOnesOnlyRuns(entries, prefix << code.length | code.bits, length + code.length, positions, next + 1,
+                        totalCoeff, zerosLeft - run);
     }
 }
 
-// By TotalCoeff and the byte behind the signs. A block of none reads no bits, whatever the byte.
+// By TotalCoeff and the bits behind the signs. A block of none reads no bits, whatever they are. Zeros that would
+// reach beyond an AC block are left to the long way, which refuses them there, so whatever the table finds fits in
+// every block.
 constexpr auto kOnesOnlyBlocks = [] {
-    std::array<std::array<OnesOnlyBlock, 256>, OnesOnlyBlock::kMaxCoeffs + 1> blocks{};
+    std::array<std::array<OnesOnlyBlock, 1 << OnesOnlyBlock::kCodeBits>, OnesOnlyBlock::kMaxCoeffs + 1> blocks{};
+    blocks[0].fill(OnesOnlyBlock(0, {}));
     for (int totalCoeff = 1; totalCoeff < std::ssize(blocks); ++totalCoeff) {
-        blocks[totalCoeff].fill({OnesOnlyBlock::kDoesNotFit, {}});
-        for (int totalZeros = 0; totalZeros <= 16 - totalCoeff; ++totalZeros) {
+        blocks[totalCoeff].fill(OnesOnlyBlock());  // GCC 12 leaves `blocks{}` zero in this constant expression.
+        for (int totalZeros = 0; totalCoeff + totalZeros <= MaxNumCoeff(kLumaAc); ++totalZeros) {
             const h264::VlcCode& code = h264::kTotalZeros[totalCoeff - 1][totalZeros];
-            OnesOnlyBlock block{};
-            block.positions[0] = static_cast<uint8_t>(totalCoeff - 1 + totalZeros);
-            AddOnesOnlyRuns(blocks[totalCoeff], code.bits, code.length, block, 1, totalCoeff, totalZeros);
+            AddOnesOnlyRuns(blocks[totalCoeff], code.bits, code.length, {totalCoeff - 1 + totalZeros}, 1, totalCoeff,
+                            totalZeros);
         }
     }
     return blocks;
 }();
 
-// Zeros that reach beyond an AC block take more than a byte, so whatever the table finds fits in every block.
 static_assert(std::ranges::all_of(kOnesOnlyBlocks, [](const auto& entries) {
     return std::ranges::all_of(entries, [](OnesOnlyBlock block) {
-        return block.length == OnesOnlyBlock::kDoesNotFit || block.positions[0] < MaxNumCoeff(kLumaAc);
+        return !block.Fits() || block.Position(0) < MaxNumCoeff(kLumaAc);
     });
 }));
 
@@ -248,7 +264,7 @@ static_assert(std::ranges::all_of(kOnesOnlyBlocks, [](const auto& entries) {
 // A block of no coefficients comes here too, unless it is a DC block, and goes the way of one of only trailing ones,
 // storing zeros where they do no harm: about a quarter of the blocks have none, too many for a branch to be predicted.
 //
-// The window holds the byte that a block of only trailing ones looks up; the long way refills once for total_zeros and
+// The window holds the bits that a block of only trailing ones looks up; the long way refills once for total_zeros and
 // all the runs, whether or not the window is low: too many blocks come this way after a long or a short token and
 // levels for a test of the window to be predicted.
 template <int kMaxNumCoeff>
@@ -265,10 +281,10 @@ template <int kMaxNumCoeff>
     } else if (kMaxNumCoeff != MaxNumCoeff(kChromaDc)) {
         // The common block of a few ones or none takes its zeros in one look-up. Anything else, errors too, goes the
         // long way.
-        const OnesOnlyBlock& onesOnly = kOnesOnlyBlocks[totalCoeff][bits.Bits() >> 56];
-        if (onesOnly.length != OnesOnlyBlock::kDoesNotFit) [[likely]] {
-            bits.Skip(onesOnly.length);
-            for (int i = OnesOnlyBlock::kMaxCoeffs - 1; i >= 0; --i) block[scan[onesOnly.positions[i]]] = ones[i];
+        const OnesOnlyBlock onesOnly = kOnesOnlyBlocks[totalCoeff][bits.Bits() >> (64 - OnesOnlyBlock::kCodeBits)];
+        if (onesOnly.Fits()) [[likely]] {
+            bits.Skip(onesOnly.Length());
+            for (int i = OnesOnlyBlock::kMaxCoeffs - 1; i >= 0; --i) block[scan[onesOnly.Position(i)]] = ones[i];
             return kSuccessful;
         }
     }
@@ -300,9 +316,9 @@ template <int kMaxNumCoeff>
     return kSuccessful;
 }
 
-// A block takes at most this many bits before its levels and its zeros, which refill for themselves unless they fit in
-// a byte: 16 of coeff_token, 3 signs and 8 that a block of only trailing ones looks up.
-constexpr unsigned kBitsBeforeLevels = 27;
+// A block takes at most this many bits before its levels and its zeros, which refill for themselves unless a block of
+// only trailing ones looks them up: 16 of coeff_token, 3 signs and the bits of that look-up.
+constexpr unsigned kBitsBeforeLevels = 16 + 3 + OnesOnlyBlock::kCodeBits;
 
 // Marks only the DC blocks that have levels: the others show in their counts, which mark them once a macroblock.
 class CavlcBlockReader {
