@@ -37,10 +37,11 @@ constexpr auto TOTAL_ZEROS_VLC = MakeZerosTables(h264::kTotalZeros);            
 constexpr auto TOTAL_ZEROS_CHROMA_DC_VLC = MakeZerosTables(h264::kTotalZerosChromaDc);  // By TotalCoeff.
 constexpr auto RUN_BEFORE_VLC = MakeZerosTables(h264::kRunBefore);                      // By zerosLeft, up to 7.
 
-// zerosLeft after a run_before whose code fits in the first byte, by zerosLeft before it and that byte. Every code of
-// zerosLeft up to 6 does; past 6 a byte of zeros begins a longer or no code. A negative zerosLeft stands for a run
-// longer than zerosLeft, or, as `kLongRun`, for the longer codes.
+// zerosLeft after a run_before whose code fits in the first three bits, by zerosLeft before it and those bits. Every
+// code of zerosLeft up to 6 does; past 6 three zeros begin a longer or no code. So few bits keep the table in four
+// cache lines. A negative zerosLeft stands for a run longer than zerosLeft, or, as `kLongRun`, for the longer codes.
 struct ZerosAfterRun {
+    static constexpr int kCodeBits = 3;
     static constexpr int8_t kLongRun = INT8_MIN;
 
     uint8_t length;
@@ -48,15 +49,15 @@ struct ZerosAfterRun {
 };
 
 constexpr auto kZerosAfterRun = [] {
-    std::array<std::array<ZerosAfterRun, 256>, 16> entries{};
+    std::array<std::array<ZerosAfterRun, 1 << ZerosAfterRun::kCodeBits>, 16> entries{};
     for (int zerosLeft = 1; zerosLeft < std::ssize(entries); ++zerosLeft) {
         const auto& codes = h264::kRunBefore[std::min(zerosLeft, 7) - 1];
-        for (int byte = 0; byte < 256; ++byte) {
-            entries[zerosLeft][byte] = {0, ZerosAfterRun::kLongRun};
+        for (int first = 0; first < std::ssize(entries[zerosLeft]); ++first) {
+            entries[zerosLeft][first] = {0, ZerosAfterRun::kLongRun};
             for (int run = 0; run < std::ssize(codes); ++run)
-                if (const h264::VlcCode& code = codes[run];
-                    code.length > 0 && code.length <= 8 && byte >> (8 - code.length) == code.bits)
-                    entries[zerosLeft][byte] = {code.length, static_cast<int8_t>(std::max(zerosLeft - run, -1))};
+                if (const h264::VlcCode& code = codes[run]; code.length > 0 && code.length <= ZerosAfterRun::kCodeBits &&
+                                                            first >> (ZerosAfterRun::kCodeBits - code.length) == code.bits)
+                    entries[zerosLeft][first] = {code.length, static_cast<int8_t>(std::max(zerosLeft - run, -1))};
         }
     }
     return entries;
@@ -301,7 +302,7 @@ template <int kMaxNumCoeff>
     block[packedScan[zerosLeft]] = levels[0];
     for (const int16_t* level = levels + 1; level != levels + totalCoeff; ++level) {
         --packedScan;
-        const ZerosAfterRun& entry = kZerosAfterRun[zerosLeft][bits.Bits() >> 56];
+        const ZerosAfterRun& entry = kZerosAfterRun[zerosLeft][bits.Bits() >> (64 - ZerosAfterRun::kCodeBits)];
         if (entry.zerosLeft < 0) [[unlikely]] {
             if (entry.zerosLeft != ZerosAfterRun::kLongRun) return kErrorInBitstream;
             const int run = bits.Read(RUN_BEFORE_VLC[7]);
