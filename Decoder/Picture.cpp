@@ -153,7 +153,8 @@ void CompletePicture(H264_DECODER_STRUCTURE& decoder) {
     DECODER_PICTURE_CONTEXT& picture = *decoder.current_picture;
     if (std::exchange(picture.complete, true)) return;
     if (!decoder.native_mode) {
-        DeblockPicture(picture.coded, decoder.dsp);
+        // Every macroblock that no slice filters keeps its samples, so a picture of such slices needs no walk.
+        if (picture.filtered) DeblockPicture(picture.coded, decoder.dsp);
         return;
     }
     RecomputePictureBS(picture.coded);

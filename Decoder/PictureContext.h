@@ -27,6 +27,7 @@ struct DECODER_PICTURE_CONTEXT {
     NATIVE_PICTURE_BLOCK* native_block = nullptr;
 
     int slice_count = 0;
+    bool filtered = false;             // Some slice has the deblocking filter on.
     std::atomic<int> mbs_decoded = 0;  // The only member that workers touch.
     bool complete = false;             // Deblocked, or its native block sealed: it takes no more slices.
 

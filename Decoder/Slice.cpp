@@ -122,6 +122,7 @@ bool PrepareSlice(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, co
     DECODER_PICTURE_CONTEXT& picture = *decoder.current_picture;
     slice.parameters.picture = picture.coded;
     slice.parameters.slice_index = picture.slice_count++;
+    picture.filtered = picture.filtered || header.deblocking.mode != DeblockMode::Off;
     slice.picture_mbs_decoded = &picture.mbs_decoded;
     SetParsingParameters(header, slice.parameters);
     SetReconstructionParameters(decoder, header, slice);
