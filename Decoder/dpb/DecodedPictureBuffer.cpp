@@ -46,7 +46,8 @@ void DecodedPictureBuffer::Reset(const DECODER_SPS_STRUCTURE& sps) {
     UnmarkAllReferences();
     for (DECODER_FRAME_STORE& store : stores_) store.output = OutputState::Done;
     queued_ = 0;
-    while (stores_.size() < size_.base_store_count) stores_.AddAuxFrame();
+    // A stream may use fewer stores than it may need, so they are filled as they are first claimed.
+    while (stores_.size() < size_.base_store_count) stores_.AddBlankFrame();
 }
 
 DECODER_FRAME_STORE* DecodedPictureBuffer::FindFreeFrameStore() {
@@ -54,7 +55,7 @@ DECODER_FRAME_STORE* DecodedPictureBuffer::FindFreeFrameStore() {
         if (store.IsFree()) return &store;
     if (stores_.size() >= size_.max_store_count) return nullptr;
     try {
-        return &stores_.AddAuxFrame();
+        return &stores_.AddBlankFrame();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -63,6 +64,7 @@ DECODER_FRAME_STORE* DecodedPictureBuffer::FindFreeFrameStore() {
 DECODER_FRAME_STORE* DecodedPictureBuffer::ClaimFrameStore() {
     DECODER_FRAME_STORE* store = FindFreeFrameStore();
     if (!store) return nullptr;
+    stores_.FillBlank(*store);
     static_cast<ReferenceState&>(*store) = {};
     store->decode_index = picture_counter_++ % kDecodeIndexLimit;
     return store;

@@ -1,25 +1,31 @@
 #include "Decoder/dpb/FrameStore.h"
 
+#include <utility>
+
 namespace decoder {
-namespace {
-
-template <typename T>
-Buffer<T> NewFilledArray(const Allocator& allocator, size_t count, const T& value, const AllocationSite& site) {
-    Buffer<T> array = allocator.NewArrayForOverwrite<T>(count, site);
-    std::fill(array.begin(), array.end(), value);
-    return array;
-}
-
-}  // namespace
 
 DECODER_FRAME_STORE& FrameStores::AddAuxFrame() {
+    DECODER_FRAME_STORE& store = AddBlankFrame();
+    FillBlank(store);
+    return store;
+}
+
+DECODER_FRAME_STORE& FrameStores::AddBlankFrame() {
     DECODER_FRAME_STORE store;
     store.index = count_;
+    store.blank = true;
     if (contents_ != Contents::MotionOnly)
-        store.samples = NewFilledArray(allocator_, geometry_.FrameBytes(), kMidGrey, {"AddAuxFrame", FRAME_MEMORY});
+        store.samples = allocator_.NewArrayForOverwrite<uint8_t>(geometry_.FrameBytes(), {"AddAuxFrame", FRAME_MEMORY});
     if (contents_ != Contents::SamplesOnly)
-        store.motion = NewFilledArray(allocator_, geometry_.FrameSizeInMbs(), kIntraMotion, "AddAuxFrame.TempDirect");
+        store.motion = allocator_.NewArrayForOverwrite<DECODER_MB_MOTION_STRUCTURE>(geometry_.FrameSizeInMbs(),
+                                                                                    "AddAuxFrame.TempDirect");
     return stores_[count_++] = std::move(store);
+}
+
+void FrameStores::FillBlank(DECODER_FRAME_STORE& store) const {
+    if (!std::exchange(store.blank, false)) return;
+    std::fill(store.samples.begin(), store.samples.end(), kMidGrey);
+    std::fill(store.motion.begin(), store.motion.end(), kIntraMotion);
 }
 
 void FrameStores::ClearField(DECODER_FRAME_STORE& store, MbStructure field) const {

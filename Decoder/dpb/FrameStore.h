@@ -63,6 +63,7 @@ struct DECODER_FRAME_STORE : ReferenceState {
     bool coded_as_fields = false;
     CropWindow crop;
     OutputState output = OutputState::Done;
+    bool blank = false;  // Not yet grey: no frame has been claimed into it, and nothing may read it.
 
     bool IsFree() const { return !IsReferenced() && output == OutputState::Done; }
 };
@@ -78,6 +79,12 @@ public:
     // The new store holds a grey intra picture, which is what a stream predicts from if it lacks a reference.
     // Throws std::bad_alloc.
     DECODER_FRAME_STORE& AddAuxFrame();
+
+    // The same, but blank until `FillBlank` makes it so, for a store that may never be used. Throws std::bad_alloc.
+    DECODER_FRAME_STORE& AddBlankFrame();
+
+    // Gives a blank store the grey picture and intra motion of a new one; leaves any other alone.
+    void FillBlank(DECODER_FRAME_STORE& store) const;
 
     // Greys one field of a frame.
     void ClearField(DECODER_FRAME_STORE& store, MbStructure field) const;
