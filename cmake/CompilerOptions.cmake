@@ -14,9 +14,6 @@ add_compile_options(-Wall -Wextra -Wshadow -Werror)
 add_compile_options(-ffp-contract=off)
 # Source positions that reach the binary are relative to the tree.
 add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
-# Functions begin on a cache line, so that the speed of the hot ones does not turn on the size of unrelated code before
-# them: all moved by 16 bytes within their cache lines, the decoder's hot functions have run 4 to 6 % slower.
-add_compile_options(-falign-functions=64)
 
 if(H264_SANITIZERS)
     add_compile_options(-fsanitize=${H264_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
