@@ -193,13 +193,12 @@ constexpr auto kSignedOnes = [] {
 // A block of trailing ones only, which has at most three, when its total_zeros and runs fit in the next `kCodeBits`
 // bits: the length of those codes and the position in the scan of each coefficient from the highest frequency down,
 // packed in 16 bits, or `kDoesNotFit`. One that the block lacks takes the position of the one before it, so that it
-// may be stored first and overwritten; a block of none stores its zeros at the first position. Ten bits let many more
-// blocks take this way than nine did, and so go on without the long way's mispredicted branches, for a table of eight
-// kilobytes in place of four.
+// may be stored first and overwritten; a block of none stores its zeros at the first position. Nine bits let many more
+// blocks take this way than a byte did, and the packing keeps the table as small as it was with a byte.
 class OnesOnlyBlock {
 public:
     static constexpr int kMaxCoeffs = 3;
-    static constexpr int kCodeBits = 10;
+    static constexpr int kCodeBits = 9;
     static constexpr uint16_t kDoesNotFit = 0xFFFF;
 
     constexpr OnesOnlyBlock() = default;
