@@ -318,11 +318,8 @@ template <int kMaxNumCoeff>
 }
 
 // A block takes at most this many bits before its levels and its zeros, which refill for themselves unless a block of
-// only trailing ones looks them up: 16 of coeff_token, 3 signs and the bits of that look-up. A block refills for them
-// whether or not the window is low: the bits that the blocks before took vary too much for a test of it to be
-// predicted, and a refill costs less than the tests that are not.
+// only trailing ones looks them up: 16 of coeff_token, 3 signs and the bits of that look-up.
 constexpr unsigned kBitsBeforeLevels = 16 + 3 + OnesOnlyBlock::kCodeBits;
-static_assert(BitWindow::kCapacity >= kBitsBeforeLevels);
 
 // Marks only the DC blocks that have levels: the others show in their counts, which mark them once a macroblock.
 class CavlcBlockReader {
@@ -354,7 +351,7 @@ private:
     [[gnu::always_inline]] int ReadResidualBlockCavlc(int block, const uint8_t* scan, int16_t* levels) {
         const VlcTable& table = kCategory == kChromaDc ? COEFF_TOKEN_VLC[h264::kChromaDcCoeffTokenTable]
                                                        : CoeffTokenTable(kCategory == kLumaDc ? 0 : block);
-        bits_.Refill();
+        bits_.Ensure(kBitsBeforeLevels);
         const int token = bits_.Read(table);
         if constexpr (kCategory == kLumaDc || kCategory == kChromaDc) {
             if (token == 0) return 0;
