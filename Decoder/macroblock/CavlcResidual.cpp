@@ -55,8 +55,9 @@ constexpr auto kZerosAfterRun = [] {
         for (int first = 0; first < std::ssize(entries[zerosLeft]); ++first) {
             entries[zerosLeft][first] = {0, ZerosAfterRun::kLongRun};
             for (int run = 0; run < std::ssize(codes); ++run)
-                if (const h264::VlcCode& code = codes[run]; code.length > 0 && code.length <= ZerosAfterRun::kCodeBits &&
-                                                            first >> (ZerosAfterRun::kCodeBits - code.length) == code.bits)
+                if (const h264::VlcCode& code = codes[run];
+                    code.length > 0 && code.length <= ZerosAfterRun::kCodeBits &&
+                    first >> (ZerosAfterRun::kCodeBits - code.length) == code.bits)
                     entries[zerosLeft][first] = {code.length, static_cast<int8_t>(std::max(zerosLeft - run, -1))};
         }
     }
@@ -203,7 +204,8 @@ public:
 
     constexpr OnesOnlyBlock() = default;
     constexpr OnesOnlyBlock(int length, const std::array<int, kMaxCoeffs>& positions)
-        : packed_(static_cast<uint16_t>(length << kLengthShift | positions[2] << 8 | positions[1] << 4 | positions[0])) {}
+        : packed_(
+              static_cast<uint16_t>(length << kLengthShift | positions[2] << 8 | positions[1] << 4 | positions[0])) {}
 
     constexpr bool Fits() const { return packed_ != kDoesNotFit; }
     constexpr int Length() const { return packed_ >> kLengthShift; }
@@ -255,9 +257,8 @@ constexpr auto kOnesOnlyBlocks = [] {
 }();
 
 static_assert(std::ranges::all_of(kOnesOnlyBlocks, [](const auto& entries) {
-    return std::ranges::all_of(entries, [](OnesOnlyBlock block) {
-        return !block.Fits() || block.Position(0) < MaxNumCoeff(kLumaAc);
-    });
+    return std::ranges::all_of(
+        entries, [](OnesOnlyBlock block) { return !block.Fits() || block.Position(0) < MaxNumCoeff(kLumaAc); });
 }));
 
 // What follows a coeff_token. Returns an error code.
