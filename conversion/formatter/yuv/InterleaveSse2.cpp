@@ -80,13 +80,9 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Loa
 template <typename Sample, typename LoadChroma>
 int MergeBy(PairOrder order, PlanarRow<const uint8_t> samples, int pixels, Range limits, LoadChroma chroma,
             Sample* stream, Stores stores) {
-    const auto merge = [&]<bool kStreams>() {
-        return order == PairOrder::CbYCrY ? MergeInOrder<true, kStreams>(samples, pixels, limits, chroma, stream)
-                                          : MergeInOrder<false, kStreams>(samples, pixels, limits, chroma, stream);
-    };
-    if constexpr (sizeof(Sample) == 1)
-        if (stores == Stores::Streamed && CanStream(stream)) return merge.template operator()<true>();
-    return merge.template operator()<false>();
+    return MergeAs(order, stores, stream, [&]<bool kChromaFirst, bool kStreams>() {
+        return MergeInOrder<kChromaFirst, kStreams>(samples, pixels, limits, chroma, stream);
+    });
 }
 
 }  // namespace

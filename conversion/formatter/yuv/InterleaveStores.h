@@ -1,5 +1,5 @@
-// What the SSE2 and the AVX2 merges into a YCbCr stream write with: the 128-bit stores of its codes and the prefetch
-// of the rows below.
+// What the SSE2 and the AVX2 merges into a YCbCr stream write with: the 128-bit stores of its codes, the choice of a
+// merge for the pair order and the stores of a line, and the prefetch of the rows below.
 //
 // Everything here is private to each file that includes it, because those files are compiled for different
 // instruction sets.
@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+
+#include "conversion/formatter/yuv/Interleave.h"
 
 namespace conversion {
 namespace {
@@ -30,6 +32,19 @@ void PutCodes(Sample* stream, __m128i codes) {
         StreamCodes(stream, codes);
     else
         StoreCodes(stream, codes);
+}
+
+// Runs `merge.template operator()<kChromaFirst, kStreams>()` for the pair order of a line, streaming its codes where
+// they may be: bytes to an aligned stream.
+template <typename Sample, typename Merge>
+int MergeAs(PairOrder order, Stores stores, const Sample* stream, Merge merge) {
+    const auto inOrder = [&]<bool kStreams>() {
+        return order == PairOrder::CbYCrY ? merge.template operator()<true, kStreams>()
+                                          : merge.template operator()<false, kStreams>();
+    };
+    if constexpr (sizeof(Sample) == 1)
+        if (stores == Stores::Streamed && CanStream(stream)) return inOrder.template operator()<true>();
+    return inOrder.template operator()<false>();
 }
 
 // A field written on its own skips every other row, which defeats the processor's own prefetching; where both fields
