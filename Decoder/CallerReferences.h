@@ -27,14 +27,13 @@ private:
     bool follows_intra_ = false;
 };
 
-// Frame mode: makes each entry of the lists predict from the lines of the picture that it names. The caller's buffer
-// of a list holds the picture in the store that `buffers.reference_stores` gives, unless the current picture is being
+// Frame mode: makes each entry of the lists predict from the lines of the picture that it names. The caller's buffer of
+// a list holds the picture in the store that `buffers.reference_stores` gives, unless the current picture is being
 // decoded into it, or, where that is not known, that of the list's first entry other than the first field of the
-// current frame (or of the stand-in of a list of no references), and serves every entry that names that picture, in
-// the parity that the entry names. Any other entry
-// predicts from its store while the store still holds that picture (a restored snapshot may name pictures whose stores
-// have been decoded into since), and is marked missing when it does not, as are padding and a stand-in that no
-// caller's picture serves. Returns whether any entry is missing.
+// current frame (or of the stand-in of a list of no references), and serves every entry that names that picture, in the
+// parity that the entry names. Any other entry predicts from its store while the store still holds that picture (a
+// restored snapshot may name pictures whose stores have been decoded into since), and is marked missing when it does
+// not, as are padding and a stand-in that no caller's picture serves. Returns whether any entry is missing.
 bool SetupSliceContext(const FrameModeBuffers& buffers, bool usesCallerReferences, const FrameStores& stores,
                        int currentStore, int listCount, RefPicLists& lists);
 
