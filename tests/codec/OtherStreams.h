@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "common/ErrorCodes.h"
@@ -58,6 +59,18 @@ inline testing::AssertionResult RightOrRefused(host::FrameDecoder& decoder, Byte
     if (failure.second == kErrorPictureNotFound || (failure == Failure() && right)) return testing::AssertionSuccess();
     if (failure != Failure()) return testing::AssertionFailure() << "failed with " << failure.second;
     return testing::AssertionFailure() << "another picture, with success";
+}
+
+// Decodes the first `count` samples in order, each from the state of the one before, into `states`: each must be the
+// picture of playback.
+inline testing::AssertionResult EachFromTheOneBefore(host::FrameDecoder& decoder, std::span<const Sample> samples,
+                                                     std::span<Bytes> states, std::span<const Bytes> expected,
+                                                     size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (!Same(decoder.Decode(samples[i].bytes, i ? ByteSpan(states[i - 1]) : ByteSpan(), {}, states[i]),
+                  expected[i]))
+            return testing::AssertionFailure() << "sample " << i << " is another picture";
+    return testing::AssertionSuccess();
 }
 
 }  // namespace support

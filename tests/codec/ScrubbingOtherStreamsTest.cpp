@@ -184,10 +184,7 @@ TEST_F(ScrubbingOtherStreams, PlayingOnFromAnIPictureThatIsNotIdr) {
         SCOPED_TRACE(firstGroupBefore ? "after the first group" : "at once");
         host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
         std::vector<Bytes> states(samples.size(), decoder.NewState());
-        for (size_t i = 0; firstGroupBefore && i < 10; ++i) {
-            EXPECT_TRUE(Same(decoder.Decode(samples[i].bytes, i ? ByteSpan(states[i - 1]) : ByteSpan(), {}, states[i]),
-                             expected[i]));
-        }
+        EXPECT_TRUE(EachFromTheOneBefore(decoder, samples, states, expected, firstGroupBefore ? 10 : 0));
         EXPECT_TRUE(Same(decoder.Decode(samples[20].bytes, {}, {}, states[20]), expected[20]));
         // Each P picture from the one before it, until one is refused.
         for (size_t i = 21; i < 30; ++i) {
@@ -242,11 +239,7 @@ TEST_F(ScrubbingOtherStreams, IdrFieldPairsGivenAReference) {
     ASSERT_EQ(expected.size(), samples.size());
     host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
     std::vector<Bytes> states(samples.size(), decoder.NewState());
-    for (size_t i = 0; i < samples.size(); ++i) {
-        EXPECT_TRUE(Same(decoder.Decode(samples[i].bytes, i ? ByteSpan(states[i - 1]) : ByteSpan(), {}, states[i]),
-                         expected[i]))
-            << i;
-    }
+    EXPECT_TRUE(EachFromTheOneBefore(decoder, samples, states, expected, samples.size()));
 }
 
 // In I0 P1 b2 b3 b4 b5 (displayed I0 b2 b3 P1 b4 b5), b4 and b5 predict from I0 and P1 alone, both before them.
@@ -397,9 +390,7 @@ TEST_F(ScrubbingOtherStreams, APPictureFromTheStateOfAnotherInstance) {
     const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
     host::FrameDecoder first(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
     std::vector<Bytes> states(samples.size(), first.NewState());
-    for (size_t i = 0; i < samples.size(); ++i)
-        ASSERT_TRUE(
-            Same(first.Decode(samples[i].bytes, i ? ByteSpan(states[i - 1]) : ByteSpan(), {}, states[i]), expected[i]));
+    ASSERT_TRUE(EachFromTheOneBefore(first, samples, states, expected, samples.size()));
 
     host::FrameDecoder second(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
     Bytes own = second.NewState(), current = second.NewState();
