@@ -90,8 +90,9 @@ int MergeInOrder(PlanarRow<const uint8_t> samples, int pixels, Range limits, Loa
     int x = 0;
     for (; x + kStep <= pixels; x += kStep) {
         PrefetchTwoRowsDown(samples.y + x, pixels);
-        for (int byte = 0; byte < kStreamBytes && !kStreams; byte += kCacheLine)
-            PrefetchTwoRowsDown(stream + 2 * x + byte / int(sizeof(Sample)), 2 * pixels);
+        if constexpr (!kStreams)
+            for (int byte = 0; byte < kStreamBytes; byte += kCacheLine)
+                PrefetchTwoRowsDown(stream + 2 * x + byte / int(sizeof(Sample)), 2 * pixels);
         const Two pairs = chroma(x / 2);
         const __m256i cb = limit(pairs.first), cr = limit(pairs.second);
         merge(x, limit(LoadLanes(samples.y + x, samples.y + x + 32)), _mm256_unpacklo_epi8(cb, cr));
