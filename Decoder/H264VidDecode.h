@@ -91,6 +91,10 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
 bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
                               std::span<const uint8_t, kDecoderStateBytes> state);
 
+// Whether the sequence keeps a single reference frame. The bookkeeping after a reference picture then holds that
+// picture alone, so that a B picture decoded after it predicts from it alone (8.2.5.3), whatever came before.
+bool H264DecodeKeepsSingleReferenceFrame(const H264_DECODER_STRUCTURE& decoder);
+
 // False when this decoder saved `state` under sequence parameter sets (if `sequenceSets`) or picture parameter sets (if
 // `pictureSets`) that code otherwise than those it holds now: a picture that predicts from the one saved there, and
 // does not bring sets of that kind itself, would be parsed under sets that it was not coded with. A state that this

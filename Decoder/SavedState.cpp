@@ -198,6 +198,10 @@ bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
     return !frame || StoreOf(decoder, *frame);
 }
 
+bool H264DecodeKeepsSingleReferenceFrame(const H264_DECODER_STRUCTURE& decoder) {
+    return decoder.dpb.size().num_ref_frames <= 1;
+}
+
 int H264DecodeFindReference(const H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> state) {
     const SavedState saved = Read(state);
     const SavedFrame* frame = IsOwn(decoder, saved) ? LastReference(saved) : nullptr;

@@ -106,6 +106,7 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
     // itself, as some streams do with a picture set for every picture: its slices would be parsed under the sets of
     // whatever the host decoded since.
     decoder::FrameModeBuffers buffers{.output = request.current.Frame()};
+    std::array<PictureState, 2> references = {request.firstReference, request.secondReference};
     if (predicted && decoder_.Exists()) {
         if (int error = CheckStateSizes(request)) return error;
         if (const PictureState reference = LatestReference(request, kind)) {
@@ -115,25 +116,29 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
                 return kErrorPictureNotFound;
             const PictureSize stored = decoder_.StoredSize();
             std::array<decoder::SavedPictureState, 2> motionOf{};
-            for (size_t i = 0; const PictureState& state : {request.firstReference, request.secondReference})
+            for (size_t i = 0; const PictureState& state : references)
                 if (state) motionOf[i++] = state.Saved(stored);
             const bool restored = decoder::H264DecodeRestoreState(decoder_.Core(), reference.Snapshot(), motionOf);
             if (!restored && kind != SamplePictureKind::P) return kErrorPictureNotFound;
-            // Nor does the later reference's bookkeeping serve when it lacks the earlier one: after a flush, when the
-            // earlier was decoded after it, or when the stream keeps a single reference frame.
+            // Nor does the later reference's bookkeeping serve when it lacks the earlier one: after a flush, or when
+            // the earlier was decoded after it. Where the stream keeps a single reference frame, though, the later
+            // reference is all that a B picture decoded after it predicts from, and the picture is decoded as if the
+            // host had given that one alone: the host's earlier picture must serve no entry of the lists.
             if (kind != SamplePictureKind::P && request.firstReference &&
-                !decoder::H264DecodeHoldsReference(decoder_.Core(), request.firstReference.Snapshot()))
-                return kErrorPictureNotFound;
+                !decoder::H264DecodeHoldsReference(decoder_.Core(), request.firstReference.Snapshot())) {
+                if (!request.secondReference || !decoder::H264DecodeKeepsSingleReferenceFrame(decoder_.Core()))
+                    return kErrorPictureNotFound;
+                references = {request.secondReference, {}};
+            }
         }
         // Where the bookkeeping, as restored, keeps the host's pictures.
-        for (size_t i = 0; const PictureState& state : {request.firstReference, request.secondReference})
+        for (size_t i = 0; const PictureState& state : references)
             buffers.reference_stores[i++] =
                 state ? decoder::H264DecodeFindReference(decoder_.Core(), state.Snapshot()) : -1;
     }
     if (decoder_.Exists()) decoder::H264DecodeMarkFrameStart(decoder_.Core());
 
-    if (kind != SamplePictureKind::I)
-        buffers.references = {request.firstReference.Frame(), request.secondReference.Frame()};
+    if (kind != SamplePictureKind::I) buffers.references = {references[0].Frame(), references[1].Frame()};
     for (size_t offset = 0; offset < request.sample.size();) {
         const std::optional<NalUnitSpan> unit = FindNextNalUnit(request.sample, offset);
         if (!unit) return kErrorInBitstream;

@@ -442,3 +442,27 @@ TEST_F(ScrubbingOtherStreams, APictureSetOfAnotherIdMidwayChangesNothing) {
 }
 
 }  // namespace
+
+// cavlc-frame-02 keeps a single reference frame: I0 P1 b2 b3 P4 b5 b6 ..., displayed I0 b2 b3 P1 b5 b6 P4. Each b
+// predicts from the P before it in the stream alone, for the earlier reference left the bookkeeping when that P came.
+// A host that gives each b the pictures on either side gets it; given a later P than its own, the b is refused.
+TEST_F(ScrubbingOtherStreams, BPicturesOfAStreamOfOneReferenceFrame) {
+    const std::vector<Sample> samples = Conformance("cavlc-frame-02.264");
+    if (samples.empty()) GTEST_SKIP() << "no conformance streams";
+    const host::Format format = Format(kCifFormat);
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    std::vector<Bytes> states(samples.size(), decoder.NewState());
+    Bytes b = decoder.NewState();
+    ASSERT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, states[0]), expected[0]));
+    for (size_t p = 1; p < 13; p += 3) {
+        const size_t before = p == 1 ? 0 : p - 3;
+        ASSERT_TRUE(Same(decoder.Decode(samples[p].bytes, states[before], {}, states[p]), expected[p + 2])) << p;
+        for (const size_t i : {p + 1, p + 2})
+            EXPECT_TRUE(Same(decoder.Decode(samples[i].bytes, states[before], states[p], b), expected[i - 1])) << i;
+    }
+    for (const size_t i : {2, 3})
+        EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[i].bytes, states[1], states[4], b); }).second,
+                  kErrorPictureNotFound)
+            << i;
+}
