@@ -466,3 +466,25 @@ TEST_F(ScrubbingOtherStreams, BPicturesOfAStreamOfOneReferenceFrame) {
                   kErrorPictureNotFound)
             << i;
 }
+
+// cavlc-field-01 keeps several reference frames: I0 P1 b2 b3 P4 ... in field pairs, displayed I0 b2 b3 P1. Given a
+// later P than its own, a b would find its earlier reference in that P's bookkeeping and predict from the wrong lists.
+TEST_F(ScrubbingOtherStreams, ABFieldPairGivenALaterReferenceThanItsOwn) {
+    const auto path = ConformanceDirectory() / "cavlc-field-01.264";
+    if (!exists(path)) GTEST_SKIP() << "no conformance streams";
+    std::vector<Sample> samples;
+    for (const FrameSample& pair : SplitIntoFrames(ConformanceStream{path, ""}.Read()))
+        samples.push_back({pair.bytes, {}});
+    samples.resize(5);
+    const host::Format format = Format(kCifFormat);
+    const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+    host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+    Bytes i0 = decoder.NewState(), p1 = decoder.NewState(), p4 = decoder.NewState(), b = decoder.NewState();
+    ASSERT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p1), expected[3]));
+    ASSERT_TRUE(Same(decoder.Decode(samples[4].bytes, p1, {}, p4), expected[4]));
+    for (const size_t i : {2, 3}) {
+        EXPECT_TRUE(Same(decoder.Decode(samples[i].bytes, i0, p1, b), expected[i - 1])) << i;
+        EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[i].bytes, p1, p4, b); }).second, kErrorPictureNotFound) << i;
+    }
+}
