@@ -1,7 +1,8 @@
 // Prediction of motion vectors from the neighbouring partitions (H.264 8.4.1.1, 8.4.1.3).
 #pragma once
 
-#include <algorithm>
+#include <emmintrin.h>
+
 #include <bit>
 #include <cstdint>
 
@@ -76,14 +77,22 @@ struct MotionCandidates {
           c(MotionDiagonalTo(current, list, partition.x, partition.y, kWidth)) {}
 };
 
-constexpr int Median(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+// Both components at once, in a vector register: compared one by one they would cost a branch each, and which way
+// these go is as hard to foresee as the vectors are.
+inline MotionVector Median(MotionVector a, MotionVector b, MotionVector c) {
+    const auto load = [](MotionVector mv) { return _mm_cvtsi32_si128(std::bit_cast<int32_t>(mv)); };
+    const __m128i x = load(a);
+    const __m128i y = load(b);
+    const __m128i median = _mm_max_epi16(_mm_min_epi16(x, y), _mm_min_epi16(_mm_max_epi16(x, y), load(c)));
+    return std::bit_cast<MotionVector>(_mm_cvtsi128_si32(median));
+}
 
 [[gnu::always_inline]] inline MotionVector PredictMotionVectorMedian(const MotionCandidates& candidates, int ref_idx) {
     const auto& [a, b, c] = candidates;
     const int matches = (a.ref_idx == ref_idx) + (b.ref_idx == ref_idx) + (c.ref_idx == ref_idx);
     if (matches == 1) return a.ref_idx == ref_idx ? a.mv : b.ref_idx == ref_idx ? b.mv : c.mv;
     if (b.ref_idx == kRefUnavailable && c.ref_idx == kRefUnavailable) return a.mv;
-    return MakeVector(Median(a.mv.x, b.mv.x, c.mv.x), Median(a.mv.y, b.mv.y, c.mv.y));
+    return Median(a.mv, b.mv, c.mv);
 }
 
 // The partition's reference index is already set. Each half of a 16x8 or 8x16 macroblock prefers one neighbour.
