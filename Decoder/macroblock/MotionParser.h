@@ -45,7 +45,9 @@ public:
 private:
     static bool Uses(PredictionLists lists, int list) { return (lists >> list & 1) != 0; }
     bool IsB() const { return current_.mb.mb_kind != kMbPInter; }
-    int ListCount() const { return IsB() ? 2 : 1; }
+    // Both lists, for every slice type: P types name list 0 alone. A count by slice type would be read again after
+    // each store of a reference index, which may alias it.
+    static constexpr int kLists = 2;
 
     Partitioning DeriveDirect(unsigned quadrants) {
         transform8x8Allowed_ &= current_.slice.direct_8x8_inference_flag;
@@ -71,11 +73,11 @@ private:
         constexpr bool kSplit = kWidth != kHeight;
         constexpr Partition<kWidth, kHeight> kFirst{};
         constexpr Partition<kWidth, kHeight> kSecond{kWidth % 4, kHeight % 4};
-        for (int list = 0; list < ListCount(); ++list) {
+        for (int list = 0; list < kLists; ++list) {
             if (Uses(type.lists[0], list)) ReadReference(list, kFirst);
             if (kSplit && Uses(type.lists[1], list)) ReadReference(list, kSecond);
         }
-        for (int list = 0; list < ListCount(); ++list) {
+        for (int list = 0; list < kLists; ++list) {
             if (Uses(type.lists[0], list)) ReadVector(list, kFirst);
             if (kSplit && Uses(type.lists[1], list)) ReadVector(list, kSecond);
         }
@@ -108,7 +110,7 @@ private:
 
     template <typename Read>
     void ForEachPrediction(const std::array<SubMbType, 4>& types, Read read) const {
-        for (int list = 0; list < ListCount(); ++list)
+        for (int list = 0; list < kLists; ++list)
             for (int quadrant = 0; quadrant < 4; ++quadrant)
                 if (Uses(types[quadrant].lists, list)) read(list, quadrant, types[quadrant].shape);
     }
