@@ -144,18 +144,12 @@ template <BlockSize Size>
         area.reach_whole(x, y);
         return pricing.rank(x, y, turn);
     };
-    int last_x = nearest(predictor.x), last_y = nearest(predictor.y);
-    Rank start = rank(last_x, last_y, 0);
+    Rank start = rank(nearest(predictor.x), nearest(predictor.y), 0);
+    // Many candidates round to a vector ranked before them. Ranking them again is cheaper than a branch that cannot
+    // be predicted, and a tie keeps the earlier one.
     int turn = 0;
-    // Most candidates round to the same vector as the one before them, and a tie keeps the earlier one.
-    for (const MotionVector& candidate : candidates) {
-        ++turn;
-        const int x = nearest(candidate.x), y = nearest(candidate.y);
-        if (GridPoint(x, y).key() == GridPoint(last_x, last_y).key()) continue;
-        last_x = x;
-        last_y = y;
-        start.keep_better(rank(x, y, turn));
-    }
+    for (const MotionVector& candidate : candidates)
+        start.keep_better(rank(nearest(candidate.x), nearest(candidate.y), ++turn));
 
     auto best = pricing.at(start.point());
     int best_cost = start.cost();
