@@ -167,6 +167,16 @@ protected:
         if (!exists(path)) return {};
         return SplitIntoSamples(ConformanceStream{path, ""}.Read());
     }
+
+    // The same with a field pair to each sample, as `SplitIntoFrames` finds them.
+    std::vector<Sample> ConformanceFrames(const char* name) {
+        const auto path = ConformanceDirectory() / name;
+        if (!exists(path)) return {};
+        std::vector<Sample> samples;
+        for (FrameSample& frame : SplitIntoFrames(ConformanceStream{path, ""}.Read()))
+            samples.push_back({std::move(frame.bytes), {}});
+        return samples;
+    }
 };
 
 // With a key-frame period of 10 and IDR pictures only every 40, the P pictures after the I picture at 20 predict from
@@ -398,11 +408,10 @@ TEST_F(ScrubbingOtherStreams, APPictureFromTheStateOfAnotherInstance) {
     EXPECT_TRUE(Same(second.Decode(samples[5].bytes, states[4], {}, current), expected[5]));
 
     // The same for a P field pair in an instance that has decoded nothing but its preset.
-    const auto path = ConformanceDirectory() / "cavlc-field-02.264";
-    if (!exists(path)) return;
-    const std::vector<FrameSample> fields = SplitIntoFrames(ConformanceStream{path, ""}.Read());
-    ASSERT_GE(fields.size(), 2u);
-    const std::vector<Sample> pair = {{fields[0].bytes, {}}, {fields[1].bytes, {}}};
+    std::vector<Sample> pair = ConformanceFrames("cavlc-field-02.264");
+    if (pair.empty()) return;
+    ASSERT_GE(pair.size(), 2u);
+    pair.resize(2);
     host::FrameDecoder third(host, plugin.CreateCodec(), format, CodedRaw(format), pair[0].bytes);
     Bytes i0 = third.NewState(), p1 = third.NewState();
     ASSERT_TRUE(Same(third.Decode(pair[0].bytes, {}, {}, i0), Play(format, CodedRaw(format), pair)[0]));
@@ -441,8 +450,6 @@ TEST_F(ScrubbingOtherStreams, APictureSetOfAnotherIdMidwayChangesNothing) {
     EXPECT_TRUE(Same(decoder.Decode(samples[4].bytes, p3, {}, p6), expected[6]));
 }
 
-}  // namespace
-
 // cavlc-frame-02 keeps a single reference frame: I0 P1 b2 b3 P4 b5 b6 ..., displayed I0 b2 b3 P1 b5 b6 P4. Each b
 // predicts from the P before it in the stream alone, for the earlier reference left the bookkeeping when that P came.
 // A host that gives each b the pictures on either side gets it; given a later P than its own, the b is refused.
@@ -470,11 +477,8 @@ TEST_F(ScrubbingOtherStreams, BPicturesOfAStreamOfOneReferenceFrame) {
 // cavlc-field-01 keeps several reference frames: I0 P1 b2 b3 P4 ... in field pairs, displayed I0 b2 b3 P1. Given a
 // later P than its own, a b would find its earlier reference in that P's bookkeeping and predict from the wrong lists.
 TEST_F(ScrubbingOtherStreams, ABFieldPairGivenALaterReferenceThanItsOwn) {
-    const auto path = ConformanceDirectory() / "cavlc-field-01.264";
-    if (!exists(path)) GTEST_SKIP() << "no conformance streams";
-    std::vector<Sample> samples;
-    for (const FrameSample& pair : SplitIntoFrames(ConformanceStream{path, ""}.Read()))
-        samples.push_back({pair.bytes, {}});
+    std::vector<Sample> samples = ConformanceFrames("cavlc-field-01.264");
+    if (samples.empty()) GTEST_SKIP() << "no conformance streams";
     samples.resize(5);
     const host::Format format = Format(kCifFormat);
     const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
@@ -488,3 +492,5 @@ TEST_F(ScrubbingOtherStreams, ABFieldPairGivenALaterReferenceThanItsOwn) {
         EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[i].bytes, p1, p4, b); }).second, kErrorPictureNotFound) << i;
     }
 }
+
+}  // namespace
