@@ -1,7 +1,11 @@
 // codec-host: drives the plug-in from the command line, as the editing application would.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "host/Formats.h"
 #include "host/cli/Commands.h"
@@ -26,6 +30,19 @@ CLI::App* AddConversion(CLI::App& app, const char* name, const char* description
     return command;
 }
 
+// What the module told the host's debug sink, on the same line. A codec that is refused its formats has no text of
+// its own for the refusal, and this is where the module says why.
+std::string ModuleMessages(host::Host& host) {
+    std::vector<std::string> texts;
+    for (std::string text : host.DebugMessages().Take()) {
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+        if (!text.empty() && std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(text);
+    }
+    std::string line;
+    for (const std::string& text : texts) line += (line.empty() ? ": " : "; ") + text;
+    return line;
+}
+
 int Run(int argc, char** argv) {
     CLI::App app("A stand-in host for the H.264 codec plug-in.", "codec-host");
     app.require_subcommand(1)->fallthrough();
@@ -44,11 +61,17 @@ int Run(int argc, char** argv) {
 
     host::ReportWriteFailuresAsErrors();
     host::Host host;
-    const host::Plugin plugin(host, modulePath.empty() ? host::DefaultModulePath() : std::filesystem::path(modulePath));
-    if (*formats) host::PrintFormats(plugin);
-    if (*encode) host::EncodeFile(plugin, conversion);
-    if (*decode) host::DecodeFile(plugin, conversion);
-    if (*demo) host::RunDemo(plugin);
+    try {
+        const host::Plugin plugin(host,
+                                  modulePath.empty() ? host::DefaultModulePath() : std::filesystem::path(modulePath));
+        if (*formats) host::PrintFormats(plugin);
+        if (*encode) host::EncodeFile(plugin, conversion);
+        if (*decode) host::DecodeFile(plugin, conversion);
+        if (*demo) host::RunDemo(plugin);
+    } catch (const host::CodecError& error) {
+        if (error.codecCode != 0) throw;
+        throw std::runtime_error(error.what() + ModuleMessages(host));
+    }
     if (std::fflush(stdout) != 0) throw std::runtime_error("cannot write standard output");
     return 0;
 }

@@ -39,6 +39,8 @@ refuses "cannot load" --plugin absent formats
 refuses "not a codec plug-in" --plugin "$(c++ -print-file-name=libm.so.6)" formats
 refuses "cannot write" encode --format 3492 clip.yuv /dev/full
 refuses "INVALID RESOLUTION" decode --format 3491 clip.264 x
+# A refusal of the formats has no codec text; what the module reported says why.
+refuses "result 15: Transmogrifier Set Data Formats Failed." encode --format 3492 --pixels yuvfloat clip.yuv x
 
 ln clip.264 alias.264
 refuses "overwrite the input" decode --format 3492 clip.264 alias.264
