@@ -114,12 +114,13 @@ int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, boo
         // began afresh but precede it in output order predict from the pictures before it too, and are refused.
         const uint32_t previous = decoder.history.PrevRefFrameNum(), frameNum = header.key.frame_num;
         const int32_t order = PictureNumberHistory(decoder.history).BeginPicture(*header.sps, header.key).PicOrderCnt();
-        const bool followsOn = frameNum == (previous + 1) % header.sps->MaxFrameNum();
-        // A picture that is not a reference follows on only with the next frame_num: an equal one shows that the host
-        // gave a later reference than the picture's own.
-        if (restored && !followsOn && header.nal_ref_idc == 0 && header.slice_type != SliceType::I)
-            return kErrorPictureNotFound;
-        if (frameNum != previous && !followsOn) {
+        // A picture follows on with the next frame_num, or with the same where it is a reference or an I picture. One
+        // that is not a reference comes after its reference with the next, so an equal one shows that the host gave a
+        // later reference than the picture's own.
+        const bool mayRepeat = header.nal_ref_idc != 0 || header.slice_type == SliceType::I;
+        const bool followsOn =
+            frameNum == (previous + 1) % header.sps->MaxFrameNum() || (frameNum == previous && mayRepeat);
+        if (!followsOn) {
             if (header.slice_type != SliceType::I) {
                 if (restored) return kErrorPictureNotFound;
             } else {
