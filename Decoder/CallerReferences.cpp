@@ -3,21 +3,6 @@
 #include <array>
 
 namespace decoder {
-namespace {
-
-// B fields of any nal_ref_idc but 0 are references themselves.
-bool IsReferenceBField(const SliceHeader& header) {
-    return header.slice_type == SliceType::B && header.key.IsField() && header.nal_ref_idc != 0;
-}
-
-// Whether this is a reference B field between a picture of type `past` and an I picture.
-bool LeadsUpToIntra(const FrameModeBuffers& buffers, const SliceHeader& header, PictureCode past) {
-    const auto [before, after] = buffers.references;
-    return IsReferenceBField(header) && before && after && before->picture_type[0] == past &&
-           after->picture_type[0] == PictureCode::I;
-}
-
-}  // namespace
 
 bool SetupSliceContext(const FrameModeBuffers& buffers, bool usesCallerReferences, const FrameStores& stores,
                        int currentStore, int listCount, RefPicLists& lists) {
@@ -55,10 +40,6 @@ bool SetupSliceContext(const FrameModeBuffers& buffers, bool usesCallerReference
             missing = missing || entry.missing;
         }
     return missing;
-}
-
-int ColocatedList(const FrameModeBuffers& buffers, const SliceHeader& header) {
-    return LeadsUpToIntra(buffers, header, PictureCode::P) ? 0 : 1;
 }
 
 }  // namespace decoder

@@ -37,7 +37,4 @@ private:
 bool SetupSliceContext(const FrameModeBuffers& buffers, bool usesCallerReferences, const FrameStores& stores,
                        int currentStore, int listCount, RefPicLists& lists);
 
-// The list whose first entry is the co-located picture of direct prediction: 1, but for one arrangement of B fields.
-int ColocatedList(const FrameModeBuffers& buffers, const SliceHeader& header);
-
 }  // namespace decoder

@@ -92,19 +92,17 @@ RefPicLists SetReferences(H264_DECODER_STRUCTURE& decoder, const SliceHeader& he
     const FrameStores& stores = decoder.dpb.stores();
     const DECODER_FRAME_STORE& current = *decoder.current_picture->frame_store;
     RefPicLists lists = BuildRefPicLists(stores, current, header);
-    int colocated_list = 1;
     const bool secondField = decoder.current_picture->field_pairing == FieldPairing::SecondField;
     const bool hasReference = frameMode && frameMode->references[0];
     const bool usesCaller = decoder.caller_references.UsesCallerReferences(header, secondField, hasReference);
-    if (usesCaller && frameMode) colocated_list = ColocatedList(*frameMode, header);
     parameters.has_missing_references = frameMode && SetupSliceContext(*frameMode, usesCaller, stores, current.index,
                                                                        ListCount(header.slice_type), lists);
 
     ResolveRefPicLists(lists, stores, parameters.picture, parameters.reconstruction.references);
     for (MbStructure structure : {kFrameMb, kTopFieldMb, kBottomFieldMb})
         parameters.PicOrderCnt[structure] = current.order.PicOrderCnt(structure);
-    if (header.slice_type == SliceType::B)
-        parameters.colocated = Colocated(stores, lists[colocated_list].entries[0].picture);
+    // The co-located picture of direct prediction is the first entry of list 1 (8.4.1.2.1), whoever gives it.
+    if (header.slice_type == SliceType::B) parameters.colocated = Colocated(stores, lists[1].entries[0].picture);
     return lists;
 }
 

@@ -321,7 +321,29 @@ TEST_F(ScrubbingOtherStreams, ReferenceBFieldPairsOfAnyNalRefIdc) {
     }
 }
 
-// A P picture given no reference has nothing to predict from, whether or not frame_num follows on from the bookkeeping.
+// A reference B field pair between a P picture and an I picture that is not IDR: I0 P3 B1 b2 I6 B4 b5 ..., with B1
+// and B4 references. Direct prediction takes the co-located field from the first entry of list 1 (8.4.1.2.1), as in
+// playback.
+TEST_F(ScrubbingOtherStreams, AReferenceBFieldPairBeforeAnIPictureThatIsNotIdr) {
+    const host::Format format = Format(kCifFormat);
+    const Bytes stream = WriteStream(
+        {"", encoder::FieldCodingMode::Fields, false, true, 6, 30, encoder::WeightedBipred::Off, 3, 2, false}, 13);
+    for (const int refIdc : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "nal_ref_idc " << refIdc);
+        const std::vector<Sample> samples = SplitIntoSamples(MakeReferenceBs(stream, refIdc), 2);
+        const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+        ASSERT_EQ(expected.size(), size_t{13});
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        Bytes i0 = decoder.NewState(), p3 = decoder.NewState(), b1 = decoder.NewState(), i6 = decoder.NewState(),
+              b4 = decoder.NewState();
+        ASSERT_TRUE(Same(decoder.Decode(samples[0].bytes, {}, {}, i0), expected[0]));
+        ASSERT_TRUE(Same(decoder.Decode(samples[1].bytes, i0, {}, p3), expected[3]));
+        ASSERT_TRUE(Same(decoder.Decode(samples[2].bytes, i0, p3, b1), expected[1]));
+        ASSERT_TRUE(Same(decoder.Decode(samples[4].bytes, b1, {}, i6), expected[6]));
+        EXPECT_TRUE(Same(decoder.Decode(samples[5].bytes, p3, i6, b4), expected[4]));
+    }
+}
+
 TEST_F(ScrubbingOtherStreams, APPictureGivenNoReferenceIsRefused) {
     const host::Format format = Format(kCifFormat);
     const std::vector<Sample> samples =
