@@ -39,6 +39,8 @@ struct StreamState {
     OutputPacing pacing;
     CallerReferencePolicy caller_references;
     uint32_t finished_reference = kNoFrame;  // The decode_index of the last picture, if it ended as a reference frame.
+    // The decode_index of the reference frame whose restored bookkeeping the current or last picture went on from.
+    uint32_t continued_from = kNoFrame;
     OutputStack output_stack;
     NATIVE_PICTURE_BLOCK* sealed_block = nullptr;  // To be handed out by the call in progress.
 };

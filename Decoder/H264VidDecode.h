@@ -91,6 +91,12 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
 bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
                               std::span<const uint8_t, kDecoderStateBytes> state);
 
+// Whether the picture after which `later` was saved was decoded from the bookkeeping that `earlier` holds, the frame
+// after which `earlier` was saved among it, both states this decoder's. A B picture between the two is decoded after
+// the later and predicts from what the later's marking kept (8.2.5), even where that gave up the earlier.
+bool H264DecodeContinues(const H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> later,
+                         std::span<const uint8_t, kDecoderStateBytes> earlier);
+
 // Whether the sequence keeps a single reference frame. The bookkeeping after a reference picture then holds that
 // picture alone, so that a B picture decoded after it predicts from it alone (8.2.5.3), whatever came before.
 bool H264DecodeKeepsSingleReferenceFrame(const H264_DECODER_STRUCTURE& decoder);

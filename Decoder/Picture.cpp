@@ -104,6 +104,7 @@ int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, boo
     const bool lacksBlock = decoder.native_mode && decoder.output_stack.empty();
     if (pairing != FieldPairing::SecondField || lacksBlock) FinishCurrentPicture(decoder);
     if (lacksBlock) return kErrorNoFreeBuffer;
+    if (!restored && pairing != FieldPairing::SecondField) decoder.continued_from = kNoFrame;
     if (frameMode && pairing != FieldPairing::SecondField && !header.key.IdrPicFlag &&
         !header.sps->gaps_in_frame_num_value_allowed_flag) {
         // Where frame_num does not follow on from the last reference picture of the bookkeeping (7.4.3), the host

@@ -32,6 +32,8 @@ struct SavedState {
     uint32_t checksum;   // Of the whole record, with this word 0.
     uint32_t motion_of;  // The decode_index of the frame whose motion is saved beside, or kNoFrame.
     uint32_t motion_coded_as_fields;
+    uint32_t continued_from;  // The decode_index of the reference frame whose bookkeeping the picture went on from.
+    uint32_t zero;            // Fills what would be padding, which the checksum would read.
     // The fingerprints of the parameter sets that the decoder held.
     uint32_t sequence_sets;
     uint32_t picture_sets;
@@ -154,6 +156,8 @@ void H264DecodeSaveState(H264_DECODER_STRUCTURE& decoder, std::span<uint8_t, kDe
                      0,
                      kNoFrame,
                      0,
+                     decoder.continued_from,
+                     0,
                      decoder.parameter_sets.SequenceFingerprint(),
                      decoder.parameter_sets.PictureFingerprint(),
                      decoder.history,
@@ -187,6 +191,8 @@ bool H264DecodeRestoreState(H264_DECODER_STRUCTURE& decoder, std::span<const uin
     for (DECODER_FRAME_STORE& store : decoder.dpb.stores()) Restore(saved.frames[store.index], store);
     for (const SavedPictureState& source : motionOf) RecallMotion(decoder, source);
     decoder.restored = true;
+    const SavedFrame* last = LastReference(saved);
+    decoder.continued_from = last ? last->decode_index : kNoFrame;
     return true;
 }
 
@@ -196,6 +202,14 @@ bool H264DecodeHoldsReference(const H264_DECODER_STRUCTURE& decoder,
     if (!IsOwn(decoder, saved)) return false;
     const SavedFrame* frame = LastReference(saved);
     return !frame || StoreOf(decoder, *frame);
+}
+
+bool H264DecodeContinues(const H264_DECODER_STRUCTURE& decoder, std::span<const uint8_t, kDecoderStateBytes> later,
+                         std::span<const uint8_t, kDecoderStateBytes> earlier) {
+    const SavedState savedLater = Read(later), savedEarlier = Read(earlier);
+    if (!IsOwn(decoder, savedLater) || !IsOwn(decoder, savedEarlier)) return false;
+    const SavedFrame* frame = LastReference(savedEarlier);
+    return frame && savedLater.continued_from == frame->decode_index;
 }
 
 bool H264DecodeKeepsSingleReferenceFrame(const H264_DECODER_STRUCTURE& decoder) {

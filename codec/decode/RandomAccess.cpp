@@ -121,13 +121,18 @@ int RandomAccess::DecodeSample(const FrameRequest& request) {
             const bool restored = decoder::H264DecodeRestoreState(decoder_.Core(), reference.Snapshot(), motionOf);
             if (!restored && kind != SamplePictureKind::P) return kErrorPictureNotFound;
             // Nor does the later reference's bookkeeping serve when it lacks the earlier one: after a flush, or when
-            // the earlier was decoded after it. Where the stream keeps a single reference frame, though, the later
-            // reference is all that a B picture decoded after it predicts from, and the picture is decoded as if the
-            // host had given that one alone: the host's earlier picture must serve no entry of the lists.
+            // the earlier was decoded after it. Where the later was decoded from the earlier's state and its marking
+            // gave the earlier up, though, or where the stream keeps a single reference frame, the later reference is
+            // all that a B picture decoded after it predicts from, and the picture is decoded as if the host had given
+            // that one alone: the host's earlier picture must serve no entry of the lists.
             if (kind != SamplePictureKind::P && request.firstReference &&
                 !decoder::H264DecodeHoldsReference(decoder_.Core(), request.firstReference.Snapshot())) {
-                if (!request.secondReference || !decoder::H264DecodeKeepsSingleReferenceFrame(decoder_.Core()))
-                    return kErrorPictureNotFound;
+                const bool laterSuffices =
+                    request.secondReference &&
+                    (decoder::H264DecodeKeepsSingleReferenceFrame(decoder_.Core()) ||
+                     decoder::H264DecodeContinues(decoder_.Core(), request.secondReference.Snapshot(),
+                                                  request.firstReference.Snapshot()));
+                if (!laterSuffices) return kErrorPictureNotFound;
                 references = {request.secondReference, {}};
             }
         }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -344,6 +345,71 @@ TEST_F(ScrubbingOtherStreams, AReferenceBFieldPairBeforeAnIPictureThatIsNotIdr) 
     }
 }
 
+// Marking may take the earlier anchor out of the bookkeeping of the later one: a P picture that makes a long-term
+// reference and gives up the short-term one before it, or one after which only selected references stay. The B
+// pictures between the two predict from what the later one keeps, and a host that gives them the states of the
+// anchors on either side gets them as in playback.
+TEST_F(ScrubbingOtherStreams, BPicturesAfterAnAnchorWhoseMarkingDroppedTheEarlierOne) {
+    using Describe = std::function<void(int, encoder::CH264VidEncDescImpl&)>;
+    const std::pair<const char*, Describe> kMarkings[] = {
+        {"long-term references",
+         [](int index, encoder::CH264VidEncDescImpl& picture) {
+             picture.key_flags = index % 6 < 2 ? encoder::kKeyMarked : 0U;
+         }},
+        {"selected references",
+         [](int index, encoder::CH264VidEncDescImpl& picture) { picture.user_byte = index % 5 == 0; }},
+    };
+    const host::Format format = Format(kCifFormat);
+    const host::Clip clip(352, 288);
+    for (const auto& [name, describe] : kMarkings) {
+        SCOPED_TRACE(name);
+        TestEncoder encoder(352, 288);
+        encoder.SetRefFrameCount(3);
+        encoder.SetBFrameCount(2);
+        encoder.SetKeyFramePeriod(12);
+        encoder.SetIdrFramePeriod(24);
+        encoder.SetKeyFrameOnSceneCut(false);
+        ASSERT_EQ(encoder.Start(), 0);
+        for (int frame = 0; frame < 24; ++frame) {
+            encoder::CH264VidEncDescImpl description;
+            describe(frame, description);
+            ASSERT_EQ(encoder.Encode(clip.Planar420(frame), &description), 0);
+        }
+        ASSERT_EQ(encoder.Finish(), 0);
+        // I0 P3 B1 B2 P6 B4 B5 ...: the anchors are the references.
+        const std::vector<FrameSample> frames = SplitIntoFrames(encoder.Stream());
+        std::vector<Sample> samples;
+        for (const FrameSample& frame : frames) samples.push_back({frame.bytes, {}});
+        const std::vector<Bytes> expected = Play(format, CodedRaw(format), samples);
+        ASSERT_EQ(expected.size(), samples.size());
+
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0].bytes);
+        std::vector<Bytes> states(samples.size(), decoder.NewState());
+        Bytes b = decoder.NewState();
+        std::optional<size_t> earlier, later;
+        for (size_t index = 0; index < samples.size(); ++index) {
+            SCOPED_TRACE(testing::Message() << "sample " << index);
+            const auto state = [&](std::optional<size_t> i) { return i ? ByteSpan(states[*i]) : ByteSpan(); };
+            if (frames[index].reference) {
+                size_t shown = index;
+                while (shown + 1 < samples.size() && !frames[shown + 1].reference) ++shown;
+                ASSERT_TRUE(
+                    Same(decoder.Decode(samples[index].bytes, state(later), {}, states[index]), expected[shown]));
+                earlier = std::exchange(later, index);
+            } else {
+                bool right = false;
+                EXPECT_EQ(FailureOf([&] {
+                              right = Same(decoder.Decode(samples[index].bytes, state(earlier), state(later), b),
+                                           expected[index - 1]);
+                          }),
+                          Failure());
+                EXPECT_TRUE(right);
+            }
+        }
+    }
+}
+
+// A P picture given no reference has nothing to predict from, whether or not frame_num follows on from the bookkeeping.
 TEST_F(ScrubbingOtherStreams, APPictureGivenNoReferenceIsRefused) {
     const host::Format format = Format(kCifFormat);
     const std::vector<Sample> samples =
