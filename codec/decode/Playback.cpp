@@ -8,19 +8,42 @@ namespace codec {
 
 void Playback::Reset() {
     feeding_ = Feeding::Undecided;
+    heldFailures_.clear();
     waiting_.Clear();
     nextSequence_.clear();
 }
 
 int Playback::DecodeStream(ByteSpan input, BD_BufferStatus_t& inputStatus) {
-    if (!input.data()) return Drain();
+    if (!input.data()) {
+        if (int error = Drain()) return error;
+        return decoder_.HasPicture() ? kSuccessful : TakeHeldFailure();
+    }
     if (feeding_ == Feeding::Undecided)
         feeding_ = inputStatus == BD_BufferStatus_t::WholeSample ? Feeding::WholeSamples : Feeding::Chunks;
 
-    if (int error = feeding_ == Feeding::Chunks ? TakeChunk(input, inputStatus) : TakeSample(input, inputStatus))
-        return error;
+    const BD_BufferStatus_t offered = inputStatus;
+    const int error = feeding_ == Feeding::Chunks ? TakeChunk(input, inputStatus) : TakeSample(input, inputStatus);
+    // A refusal reaches the host through the input's status, which a call that fails leaves as the host set it: the
+    // host would take the input for consumed, and go on without it. A chunk's status is always this call's; a sample
+    // offered with the status of a refusal is refused for that, not by this call.
+    const bool refused = inputStatus == BD_BufferStatus_t::InputRefused &&
+                         (feeding_ == Feeding::Chunks || offered != BD_BufferStatus_t::InputRefused);
+    if (refused) {
+        if (error != kSuccessful && heldFailures_.size() < kMostHeldFailures) heldFailures_.push_back(error);
+        return kSuccessful;
+    }
+    if (error != kSuccessful) return error;
     // A good picture goes first; the failure keeps.
-    return decoder_.Exists() && !decoder_.HasPicture() ? decoder_.CollectWorkerFailure() : kSuccessful;
+    if (!decoder_.Exists() || decoder_.HasPicture()) return kSuccessful;
+    if (!heldFailures_.empty()) return TakeHeldFailure();
+    return decoder_.CollectWorkerFailure();
+}
+
+int Playback::TakeHeldFailure() {
+    if (heldFailures_.empty()) return kSuccessful;
+    const int error = heldFailures_.front();
+    heldFailures_.pop_front();
+    return error;
 }
 
 int Playback::TakeSample(ByteSpan sample, BD_BufferStatus_t& status) {

@@ -1,11 +1,13 @@
 // Decoding a stream from start to end, one picture to a call.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <vector>
 
 #include "codec/decode/SequenceDecoder.h"
 #include "codec/stream/StreamBuffer.h"
+#include "common/ErrorCodes.h"
 #include "interfaces/Vocabulary.h"
 
 namespace codec {
@@ -30,6 +32,7 @@ private:
     int TakeSample(ByteSpan sample, BD_BufferStatus_t& status);
     int TakeChunk(ByteSpan chunk, BD_BufferStatus_t& status);
     int Drain();
+    int TakeHeldFailure();
     int EndSequence();
     int ChangeSequence();
     int DecodeUntilPicture(bool complete);
@@ -38,6 +41,10 @@ private:
     SequenceDecoder& decoder_;
     bool withWorkers_;
     Feeding feeding_ = Feeding::Undecided;
+    // The failures of units in calls that refused their input, oldest first, for later calls to report. Each such call
+    // consumes units, so that damage can hold back many; beyond this many the first of them speak for the rest.
+    static constexpr size_t kMostHeldFailures = 64;
+    std::deque<int> heldFailures_;
     StreamBuffer waiting_;
     // A sequence parameter set that the decoder starts on once the pictures before it are out.
     std::vector<uint8_t> nextSequence_;
