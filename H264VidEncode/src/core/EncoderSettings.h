@@ -34,6 +34,8 @@ struct ENC_RATE_RECORD {
     int32_t peak_bit_rate = 0;
     int32_t vbv_size = 0;
     int32_t initial_fullness = 0;
+    // The bits that a picture's access unit is kept below; 0 for no bound but the buffer's.
+    int32_t largest_picture = 0;
 };
 
 // slice_alpha_c0_offset_div2 and slice_beta_offset_div2, -6..6. They take effect with the next picture.

@@ -1,6 +1,7 @@
 #include "H264VidEncode/src/object/H264VidEncode.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "common/LevelLimits.h"
@@ -86,8 +87,16 @@ int CH264VidEncodeIf::SetBitRate(int rate, int peak, int buffer, int initial_ful
     if (buffer == 0) buffer = std::min(2 * peak, kLargestBuffer);
     if (!Within(buffer, 0, kLargestBuffer) || initial_fullness > buffer) return Fail(kErrorUnsupportedBitrate);
 
-    params_.rate = {rate, peak, buffer, initial_fullness > 0 ? initial_fullness : buffer};
+    params_.rate = {rate, peak, buffer, initial_fullness > 0 ? initial_fullness : buffer, params_.rate.largest_picture};
     params_.core.cbr = cbr;
+    rate_change_pending_ = true;
+    return kSuccessful;
+}
+
+int CH264VidEncodeIf::SetLargestPicture(int bytes) {
+    constexpr int kMostBytes = std::numeric_limits<int>::max() / 8;
+    if (!Within(bytes, 0, kMostBytes)) return Fail(kErrorUnsupportedBitrate);
+    params_.rate.largest_picture = 8 * bytes;
     rate_change_pending_ = true;
     return kSuccessful;
 }

@@ -9,6 +9,7 @@ namespace encoder {
 void ratectrl_vbv_set(RC_BUFFER_MODEL& vbv, const ENC_RATE_RECORD& rate) {
     vbv.bit_rate = rate.bit_rate;
     vbv.peak_rate = rate.peak_bit_rate;
+    vbv.largest_picture = std::max(rate.largest_picture, 0);
     vbv.size = rate.vbv_size > 0 ? rate.vbv_size : Saturate(2 * int64_t{rate.bit_rate});
     const bool fullness_fits = rate.initial_fullness >= 0 && rate.initial_fullness <= rate.vbv_size;
     vbv.occupancy = fullness_fits ? rate.initial_fullness : Saturate(int64_t{rate.vbv_size} * 8 / 10);

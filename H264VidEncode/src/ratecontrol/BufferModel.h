@@ -12,8 +12,9 @@ struct RC_BUFFER_MODEL {
     int peak_rate = 0;
     int size = 0;
     int occupancy = 0;
-    int arrival = 0;  // during the current picture
-    int excess = 0;   // of the last overflow, until filler data takes it off
+    int arrival = 0;          // during the current picture
+    int excess = 0;           // of the last overflow, until filler data takes it off
+    int largest_picture = 0;  // bits of a frame's access unit; 0 for none
 };
 
 // A size of 0 means two seconds at the bit rate; an initial fullness outside the given size means 80% of that.

@@ -63,6 +63,11 @@ RC_PICTURE DescribePicture(const RATE_CONTROL& rc, const PICTURE_REQUEST& reques
     picture.scene_cut = inputs.scene_cut;
     if (inputs.scene_cut && inputs.estimate.i_bits > 0 && inputs.estimate.p_bits > 0) picture.scene = inputs.estimate;
     picture.min_qp = ratectrl_min_qp(picture, rc.vbv.peak_rate);
+    if (rc.vbv.largest_picture > 0) {
+        // A field takes half of its frame's bound.
+        const int64_t largest = int64_t{rc.vbv.largest_picture} * picture.Fields() / 2;
+        picture.ceiling_bits = largest - largest / 32;
+    }
     picture.qp_offsets = inputs.qp_offsets;
     return picture;
 }

@@ -50,6 +50,9 @@ struct RC_PICTURE {
     std::optional<SceneEstimate> scene;  // what to expect of the scene that this picture opens
 
     int min_qp = 0;
+    // What the macroblocks may take, so that the access unit fits the largest sample that the host is promised, with
+    // room for its headers, start codes and emulation prevention; 0 for no bound but the buffer's.
+    int64_t ceiling_bits = 0;
     std::span<const int8_t> qp_offsets;  // by macroblock address; they replace the adaptation to activity
 
     int Fields() const { return is_field ? 1 : 2; }

@@ -1,5 +1,6 @@
 #include "H264VidEncode/src/ratecontrol/SliceAccount.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -9,14 +10,21 @@
 namespace encoder {
 namespace {
 
-// The QP that keeps a tenth of the buffer if the rest of the picture goes like the slice so far.
+// What the buffer can give the picture while it keeps `reserve`, and no more than the picture's ceiling.
+int64_t Room(const RC_PICTURE& picture, const RC_BUFFER_MODEL& vbv, int reserve) {
+    const int64_t room = int64_t{vbv.occupancy} - reserve;
+    return picture.ceiling_bits > 0 ? std::min(room, picture.ceiling_bits) : room;
+}
+
+// The QP that keeps a tenth of the buffer, and the picture below its ceiling, if the rest of the picture goes like the
+// slice so far.
 int ProjectedQp(const RC_SLICE_STATE& slice, const RC_PICTURE& picture, const RC_BUFFER_MODEL& vbv) {
     const bool too_early_to_tell = slice.mbs_coded == 0 || slice.cost_used <= slice.estimated_cost / 20;
     if (too_early_to_tell) return slice.base_qp;
 
     const int slice_bits = fx_mul(fx_div(slice.estimated_cost, slice.cost_used), slice.bits_used);
     const int64_t picture_bits = fx_mul(slice_bits, fx_div(picture.summed_mb_cost, slice.estimated_cost));
-    const int64_t room = int64_t{vbv.occupancy} - vbv.size / 10;
+    const int64_t room = Room(picture, vbv, vbv.size / 10);
     if (picture_bits <= room) return slice.qp_sum / slice.mbs_coded;
     if (room < 1) return kEmergencyQp;
     constexpr int kSafetyMargin = 2;
@@ -24,10 +32,10 @@ int ProjectedQp(const RC_SLICE_STATE& slice, const RC_PICTURE& picture, const RC
            kSafetyMargin;
 }
 
-// Whether the slice has used up its share of all but the last twentieth of the buffer.
+// Whether the slice has used up its share of all but the last twentieth of the buffer, or of the picture's ceiling.
 bool IsOverdrawn(const RC_SLICE_STATE& slice, const RC_PICTURE& picture, const RC_BUFFER_MODEL& vbv) {
     const Fixed share = fx_div(slice.estimated_cost, picture.summed_mb_cost);
-    return fx64_mul(int64_t{vbv.occupancy} - vbv.size / 20, int64_t{share} + 1) < slice.bits_used;
+    return fx64_mul(Room(picture, vbv, vbv.size / 20), int64_t{share} + 1) < slice.bits_used;
 }
 
 // Strongest at QP 36, and gone at 21 and 51.
