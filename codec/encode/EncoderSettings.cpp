@@ -1,8 +1,5 @@
 #include "codec/encode/EncoderSettings.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "codec/scale/PlanarPicture.h"
 
 namespace codec {
@@ -61,7 +58,7 @@ int OpenEncoderFor(const CompInfo_t& row, encoder::CH264VidEncodeIf& encoder) {
         encoder.SetAspectRatioIdc(AspectRatioIdc(row)),
         encoder.SetBitRate(int(row.bitRate), int(row.peakBitRate), 0, 0, false),
         // The host sizes its output buffers by the largest sample that the format publishes.
-        encoder.SetLargestPicture(int(std::min<uint32_t>(row.maxFrameSize, std::numeric_limits<int>::max() / 8))),
+        encoder.SetLargestPicture(row.maxFrameSize),
         encoder.SetQuant(kQuantWithoutRateControl),
         encoder.SetSliceCount(1),
         encoder.SetKeyFramePeriod(gopLength),

@@ -93,10 +93,10 @@ int CH264VidEncodeIf::SetBitRate(int rate, int peak, int buffer, int initial_ful
     return kSuccessful;
 }
 
-int CH264VidEncodeIf::SetLargestPicture(int bytes) {
-    constexpr int kMostBytes = std::numeric_limits<int>::max() / 8;
-    if (!Within(bytes, 0, kMostBytes)) return Fail(kErrorUnsupportedBitrate);
-    params_.rate.largest_picture = 8 * bytes;
+int CH264VidEncodeIf::SetLargestPicture(uint32_t bytes) {
+    // More than the rate record counts in bits is no bound that a picture could reach.
+    constexpr uint32_t kMostBytes = std::numeric_limits<int32_t>::max() / 8;
+    params_.rate.largest_picture = 8 * static_cast<int32_t>(std::min(bytes, kMostBytes));
     rate_change_pending_ = true;
     return kSuccessful;
 }

@@ -94,9 +94,10 @@ public:
     // peak of 0 means the rate, a buffer of 0 two seconds at the peak, a fullness of 0 a full buffer. With `cbr`,
     // filler data keeps the stream at the peak rate.
     int SetBitRate(int rate, int peak, int buffer, int initial_fullness, bool cbr);
-    // In bytes; 0 for no bound but the buffer's. The quantiser coarsens as the access unit of a frame, or of a field
-    // pair, nears it, but a picture is not coded again, so the bound is not certain.
-    int SetLargestPicture(int bytes);
+    // In bytes; 0 for no bound but the buffer's, and one beyond what a picture could reach is taken as that. The
+    // quantiser coarsens as the access unit of a frame, or of a field pair, nears it, but a picture is not coded
+    // again, so the bound is not certain.
+    int SetLargestPicture(uint32_t bytes);
     ENC_RATE_RECORD GetBitRate() const { return params_.rate; }
     bool GetCbr() const { return params_.core.cbr; }
     int SetQuant(int qp);
