@@ -19,7 +19,7 @@ int OverflowStore::Deliver(std::span<uint8_t> output, bool atEnd, size_t& produc
     const auto firstLeft = std::upper_bound(pictureEnds_.begin(), pictureEnds_.end(), output.size());
     const size_t fitting = firstLeft == pictureEnds_.begin() ? 0 : firstLeft[-1];
     const size_t left = (HasPictures() ? pictureEnds_.back() : 0) - fitting;
-    if (fitting < overdue_ || left > (atEnd ? 0 : capacity_)) return kErrorInsufficientCompressedBuffer;
+    if ((overdue_ && fitting == 0) || left > (atEnd ? 0 : capacity_)) return kErrorInsufficientCompressedBuffer;
 
     std::copy(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(fitting), output.begin());
     delivered_ = fitting;
@@ -33,7 +33,7 @@ void OverflowStore::Commit(size_t bytes) {
     bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(bytes));
     pictureEnds_.erase(pictureEnds_.begin(), firstLeft);
     for (size_t& end : pictureEnds_) end -= bytes;
-    overdue_ = HasPictures() ? pictureEnds_.back() : 0;
+    overdue_ = HasPictures();
     delivered_ = 0;
 }
 

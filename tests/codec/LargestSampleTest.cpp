@@ -63,6 +63,35 @@ std::vector<uint32_t> AllFormatIds() {
     return ids;
 }
 
+// Two pictures of noise in a moving clip come out together with the pictures that waited behind them, more than one
+// buffer of the largest sample. A host that gives every call such a buffer takes them one call after another.
+class LargestSampleBuffer : public ModuleFixture, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(LargestSampleBuffer, TakesEveryPicture) {
+    const host::Format format = Format(GetParam());
+    const host::RawFormat raw = CodedRaw(format);
+    const FrameSource clip = MovingClip(format.coded);
+    host::Encoder encoder(host, plugin.CreateCodec(), format, raw);
+    encoder.SetOutputCapacity(GetOr(*format.object, DFA_MaxFrameSize));
+    std::vector<Sample> samples;
+    constexpr int kFrames = 12;
+    const Failure failure = FailureOf([&] {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            Bytes bytes = clip(frame);
+            std::minstd_rand random(frame);
+            if (frame == 1 || frame == 2)
+                for (uint8_t& byte : bytes) byte = uint8_t(random() >> 8);
+            AppendSamples(encoder.Encode(bytes), samples);
+        }
+        AppendSamples(encoder.Flush(), samples);
+    });
+    EXPECT_EQ(failure, Failure());
+    EXPECT_EQ(samples.size(), size_t{kFrames});
+}
+
+// The 720p rows are those whose pictures of noise come nearest the largest sample; 1080p stands for the rest.
+INSTANTIATE_TEST_SUITE_P(Module, LargestSampleBuffer, testing::Values(3463, 3466, 3467, 3468));
+
 INSTANTIATE_TEST_SUITE_P(Module, LargestSample,
                          testing::Combine(testing::ValuesIn(AllFormatIds()),
                                           testing::Values(Content::NoiseBetweenFlatAnchors, Content::HiddenDetail)));
