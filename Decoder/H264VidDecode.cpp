@@ -171,6 +171,11 @@ int H264DecodeSetParam(int32_t code, const uint32_t* value, H264_DECODER_STRUCTU
     }
 }
 
+int H264DecodeSequenceOfPictureSet(const H264_DECODER_STRUCTURE& decoder, uint32_t id) {
+    const DECODER_PPS_STRUCTURE* pps = decoder.parameter_sets.Pps(id);
+    return pps ? pps->seq_parameter_set_id : -1;
+}
+
 int H264DecodeGetParam(int32_t code, uint32_t* out, const H264_DECODER_STRUCTURE* decoder) {
     if (!out || (!decoder && code != kParamThreading)) return kErrorNullArgument;
     switch (code) {

@@ -56,6 +56,9 @@ int H264DecodeNAL(NalUnitBytes nal, H264_OUTPUT_PICTURE_INFO& info, H264_DECODER
 // Ends the stream and hands out the next picture that is left, if any.
 int H264DecodeFlush(H264_OUTPUT_PICTURE_INFO& info, H264_DECODER_STRUCTURE* decoder);
 
+// The seq_parameter_set_id that the picture parameter set `id` names, or -1 if the decoder holds no such set.
+int H264DecodeSequenceOfPictureSet(const H264_DECODER_STRUCTURE& decoder, uint32_t id);
+
 // False while the failure of a slice on a worker has not been returned by H264DecodeNAL yet.
 bool H264DecodeCheckTasks(H264_DECODER_STRUCTURE& decoder);
 

@@ -118,7 +118,7 @@ int Playback::DecodeUntilPicture(bool complete) {
 int Playback::DecodeNextNalUnit(const NalUnitSpan& unit) {
     if (unit.Type() == NalType::AccessUnitDelimiter) return kSuccessful;
     if (!decoder_.Exists())
-        return unit.Type() == NalType::Sps ? decoder_.Start(unit, withWorkers_) : kErrorSpsUnitNotFound;
+        return unit.Type() == NalType::Sps ? decoder_.Start(unit, withWorkers_) : decoder_.StartRefusal();
     if (!decoder_.ChangesStoredSize(unit)) return decoder_.Decode(unit);
     nextSequence_.assign(unit.bytes.begin(), unit.bytes.end());
     return kSuccessful;

@@ -13,6 +13,7 @@ SequenceDecoder::SequenceDecoder(const CompInfo_t& row)
 void SequenceDecoder::Destroy() {
     picture_.reset();
     handle_.reset();
+    startRefusal_ = kErrorSpsUnitNotFound;
 }
 
 int SequenceDecoder::CheckFit(const SequenceParameterSetInfo& sps) const {
@@ -28,7 +29,7 @@ int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
 
     SequenceParameterSetInfo sps;
     if (int error = ParseSequenceParameterSet(unit, sps)) return error;
-    if (int error = CheckFit(sps)) return error;
+    if (int error = CheckFit(sps)) return startRefusal_ = error;
 
     decoder::H264_DECODER_STRUCTURE* core = old.release();
     const int error = decoder::H264DecodeRestart(unit.bytes, {.threading = withWorkers}, info_, core);
@@ -38,8 +39,8 @@ int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
     playedBack_ = false;
     storedSize_ = {sps.geometry.LumaWidth(), sps.geometry.LumaHeight()};
     croppedAtTop_ = sps.crop.top;
-    sequenceId_ = sps.seq_parameter_set_id;
-    refusal_ = kSuccessful;
+    refusals_.fill(kSuccessful);
+    startRefusal_ = kErrorSpsUnitNotFound;
     return decoder::H264DecodeSetParam(decoder::kParamDecodeFlags, &decoder::kAllDecodeFlags, core);
 }
 
@@ -64,13 +65,15 @@ bool SequenceDecoder::KeepsStoredPictures(const NalUnitSpan& unit) const {
 int SequenceDecoder::AdmitSequence(const NalUnitSpan& unit) {
     SequenceParameterSetInfo sps;
     if (int error = ParseSequenceParameterSet(unit, sps)) return error;
-    const int error = CheckFit(sps);
-    // The slices of a refused sequence would otherwise be decoded, to nonsense, under the set that it meant to replace.
-    if (error == kSuccessful || sps.seq_parameter_set_id == sequenceId_) {
-        sequenceId_ = sps.seq_parameter_set_id;
-        refusal_ = error;
-    }
-    return error;
+    return refusals_[sps.seq_parameter_set_id] = CheckFit(sps);
+}
+
+int SequenceDecoder::RefusalOf(const NalUnitSpan& slice) const {
+    // Partitions B and C name no picture parameter set, and the decoder passes over them.
+    if (slice.Type() == NalType::PartitionB || slice.Type() == NalType::PartitionC) return kSuccessful;
+    const std::optional<uint32_t> pictureSet = ReadPictureSetId(slice);
+    const int id = pictureSet ? decoder::H264DecodeSequenceOfPictureSet(*handle_, *pictureSet) : -1;
+    return id >= 0 ? refusals_[id] : kSuccessful;
 }
 
 int SequenceDecoder::Decode(const NalUnitSpan& unit, const decoder::FrameModeBuffers* frameMode) {
@@ -78,7 +81,8 @@ int SequenceDecoder::Decode(const NalUnitSpan& unit, const decoder::FrameModeBuf
     if (!frameMode && (unit.IsSliceData() || unit.Type() == NalType::Sps)) playedBack_ = true;
     if (unit.Type() == NalType::Sps)
         if (int error = AdmitSequence(unit)) return error;
-    if (unit.IsSliceData() && refusal_ != kSuccessful) return refusal_;
+    if (unit.IsSliceData())
+        if (int error = RefusalOf(unit)) return error;
     return NotePicture(decoder::H264DecodeNAL(unit.bytes, info_, handle_.get(), frameMode));
 }
 

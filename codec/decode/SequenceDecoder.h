@@ -3,6 +3,7 @@
 // Nothing downstream looks at a picture's size again, so a stream of any other size must be refused here.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "codec/decode/PictureState.h"
 #include "codec/scale/PlanarPicture.h"
 #include "codec/stream/Headers.h"
+#include "common/ErrorCodes.h"
 
 namespace codec {
 
@@ -26,6 +28,9 @@ public:
 
     // Starts afresh on a sequence parameter set. After a failure no decoder exists.
     int Start(const NalUnitSpan& unit, bool withWorkers);
+    // What a unit gets while no decoder exists: why the last start refused its set, or before any such refusal
+    // kErrorSpsUnitNotFound.
+    int StartRefusal() const { return startRefusal_; }
 
     // Whether the decoder has decoded a stream, or been flushed, since it was started.
     bool HasPlayedBack() const { return playedBack_; }
@@ -61,7 +66,11 @@ private:
     int CheckFit(const SequenceParameterSetInfo& sps) const;
     // A sequence parameter set that fits the format.
     std::optional<SequenceParameterSetInfo> FittingSequence(const NalUnitSpan& unit) const;
+    // Refused sets stay refused, by id, until one of the same id fits: the decoder still holds the set of that id that
+    // a refused one meant to replace, and would decode their slices, to nonsense, under it.
     int AdmitSequence(const NalUnitSpan& unit);
+    // Why the sequence parameter set that `slice` is decoded under was refused, or 0.
+    int RefusalOf(const NalUnitSpan& slice) const;
     int NotePicture(int result);
 
     PictureSize codedSize_;
@@ -70,8 +79,8 @@ private:
     bool withWorkers_ = false;
     bool playedBack_ = false;
 
-    int sequenceId_ = 0;
-    int refusal_ = 0;  // why the set that took the place of the current one was refused
+    std::array<int, decoder::kSpsCount> refusals_{};  // by seq_parameter_set_id
+    int startRefusal_ = kErrorSpsUnitNotFound;
 
     decoder::DecoderHandle handle_;
     decoder::H264_OUTPUT_PICTURE_INFO info_;

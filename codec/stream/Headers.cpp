@@ -30,6 +30,20 @@ std::optional<SamplePictureType> ReadSliceType(const NalUnitSpan& slice) {
     return sliceType < std::size(kTypes) ? kTypes[sliceType] : None;
 }
 
+std::optional<uint32_t> ReadPictureSetId(const NalUnitSpan& slice) {
+    // first_mb_in_slice, slice_type and pic_parameter_set_id take at most 7 bytes, and a third as many again of
+    // emulation prevention.
+    constexpr size_t kEnoughBytes = 16;
+    decoder::NALU_PACKET packet;
+    decoder::BITSTREAM_READER bits =
+        packet.convertEBSPtoRBSP(slice.Payload().first(std::min(slice.Payload().size(), kEnoughBytes)));
+    bits.ReadExpGolombUE();
+    bits.ReadExpGolombUE();
+    const uint32_t id = bits.ReadExpGolombUE();
+    if (bits.Overran()) return std::nullopt;
+    return id;
+}
+
 SamplePictureKind ClassifySamplePicture(ByteSpan sample) {
     size_t offset = 0;
     SamplePictureKind kind = SamplePictureKind::None;

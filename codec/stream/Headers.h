@@ -24,6 +24,8 @@ constexpr int CroppedHeight(const SequenceParameterSetInfo& info) {
 
 // None for SP and SI slices, and nothing for a header that is cut short.
 std::optional<SamplePictureType> ReadSliceType(const NalUnitSpan& slice);
+// The pic_parameter_set_id of a slice, and nothing for a header that is cut short. Throws std::bad_alloc.
+std::optional<uint32_t> ReadPictureSetId(const NalUnitSpan& slice);
 
 enum class SamplePictureKind { None, I, P, B };
 

@@ -5,6 +5,7 @@
 #include "tests/H264VidEncode/support/TestEncoder.h"
 #include "tests/codec/ModuleFixture.h"
 #include "tests/support/ConformanceSuite.h"
+#include "tests/support/RbspBits.h"
 #include "tests/support/StreamDecoder.h"
 
 namespace {
@@ -145,17 +146,43 @@ TEST_F(Playback, PicturesBeforeTheirSequenceParameterSetAreRefusedForIt) {
     EXPECT_EQ(failures_.at(0).second, kErrorSpsUnitNotFound);
 }
 
+// The sequence parameter set of the first sample under another id.
+Bytes SequenceSetUnder(const Sample& sample, uint32_t id) {
+    for (const ByteSpan unit : SplitNalUnits(sample.bytes)) {
+        if ((unit[3] & 31) != 7) continue;
+        RbspBits rbsp(unit);
+        rbsp.Read(24);  // profile_idc, the constraint flags and level_idc
+        rbsp.ReadUe();
+        std::vector<bool> bits(rbsp.bits.begin(), rbsp.bits.begin() + 24);
+        RbspBits::PutUe(bits, id);
+        bits.insert(bits.end(), rbsp.bits.begin() + ptrdiff_t(rbsp.at), rbsp.bits.end());
+        while (!bits.back()) bits.pop_back();
+        return rbsp.Unit(bits);
+    }
+    return {};
+}
+
 TEST_F(Playback, AStreamOfAnotherSizeIsRefusedWhereverItBegins) {
-    const std::vector<Sample> other = EncodeClip(kCifFormat, 2);
-    std::vector<Sample> samples = EncodeClip(kProxyFormat, 2);
+    const std::vector<Sample> other = EncodeClip(kCifFormat, 3);
+    std::vector<Sample> samples = EncodeClip(kProxyFormat, 3);
     const std::vector<Bytes> expected = PlayThrough(samples);
 
     EXPECT_TRUE(PlayThrough(other).empty());
-    EXPECT_EQ(failures_.at(0), Failure(1, -12));
+    EXPECT_EQ(failures_, std::vector<Failure>(3, {1, -12}));
 
     samples.insert(samples.end(), other.begin(), other.end());
     EXPECT_TRUE(PlayThrough(samples) == expected);
-    EXPECT_EQ(failures_, std::vector<Failure>(2, {1, -12}));
+    EXPECT_EQ(failures_, std::vector<Failure>(3, {1, -12}));
+
+    // After the format's set under id 1, the decoder still holds it under id 0, where the other stream's set goes.
+    const Bytes again = SequenceSetUnder(samples[0], 1);
+    ASSERT_FALSE(again.empty());
+    samples[2].bytes.insert(samples[2].bytes.end(), again.begin(), again.end());
+    for (const size_t chunk : {size_t{0}, size_t{1000}}) {
+        EXPECT_TRUE(PlayThrough(samples, chunk ? std::function([=] { return chunk; }) : nullptr) == expected) << chunk;
+        EXPECT_FALSE(failures_.empty());
+        for (const Failure& failure : failures_) EXPECT_EQ(failure.second, -12) << chunk;
+    }
 }
 
 TEST_F(Playback, TheStatusesTellTheHostWhatToDoNext) {
