@@ -9,12 +9,10 @@ namespace {
 template <typename Round>
 void UnpackFrom(int first, const uint8_t* source, int samples, const Alternating<Scale>& scales, Round round,
                 uint16_t* stream) {
-    constexpr float kIntegerLimit = 0x1p31F;
     for (int i = first; i < samples; ++i) {
         const float level = LoadSample<float>(source, i) * scales.At(i).excursion + (scales.At(i).zero + 0.5F);
-        // NaN fails both tests.
-        const bool usable = level > 0 && level < kIntegerLimit;
-        stream[i] = static_cast<uint16_t>(usable ? std::min(round(level), float{UINT16_MAX}) : 0);
+        // NaN fails the test and is black; a level above the range, infinity too, is held to its top.
+        stream[i] = level > 0 ? static_cast<uint16_t>(std::min(round(level), float{UINT16_MAX})) : 0;
     }
 }
 

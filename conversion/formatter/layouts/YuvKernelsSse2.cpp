@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "conversion/formatter/Sse2.h"
 #include "conversion/formatter/layouts/YuvKernels.h"
 
@@ -88,8 +90,10 @@ int yuv_float::UnpackUpwardSse2(const uint8_t* source, int samples, const Altern
     const __m128 zeros = Floats(scales.even.zero + 0.5F, scales.odd.zero + 0.5F);
     const auto level = [&](int first) {
         const __m128 values = _mm_castsi128_ps(Load(source + first * sizeof(float)));
-        // What does not fit becomes the most negative integer, and then 0 like every negative one.
-        const __m128i levels = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(values, excursions), zeros));
+        // A level above the range, infinity too, is held to its top first. NaN passes minps as its second operand, and
+        // becomes the most negative integer, and then 0 like every negative level.
+        const __m128 scaled = _mm_add_ps(_mm_mul_ps(values, excursions), zeros);
+        const __m128i levels = _mm_cvtps_epi32(_mm_min_ps(_mm_set1_ps(float{UINT16_MAX}), scaled));
         return _mm_sub_epi32(_mm_andnot_si128(_mm_srai_epi32(levels, 31), levels), _mm_set1_epi32(kHalfRange));
     };
     int i = 0;

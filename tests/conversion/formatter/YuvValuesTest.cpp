@@ -116,10 +116,13 @@ TEST(YuvInput, RoundsAsEachClassDoes) {
         // A quarter of a level below the middle between two codes.
         {Float, kVector, 8, 127.25 / 56064, 127.25 / 57344, 17, 129},
         {Float, kPlain, 8, 127.25 / 56064, 127.25 / 57344, 16, 128},
-        {Float, kVector, 8, std::nan(""), kInfinity, 0, 0},
-        {Float, kPlain, 8, std::nan(""), kInfinity, 0, 0},
-        {Float, kVector, 8, 1e6, -kInfinity, 0, 0},
-        {Float, kPlain, 8, 1e6, 3e4, 0, 255},
+        // NaN is black, and a level beyond the integers clips like any other.
+        {Float, kVector, 8, std::nan(""), kInfinity, 0, 255},
+        {Float, kPlain, 8, std::nan(""), kInfinity, 0, 255},
+        {Float, kVector, 8, 1e6, -kInfinity, 255, 0},
+        {Float, kPlain, 8, 1e6, 3e4, 255, 255},
+        {Float, kVector, 10, kInfinity, 1e6, 1023, 1023},
+        {Float, kPlain, 10, kInfinity, 1e6, 1023, 1023},
     };
     for (const Case& test : cases) {
         const Family family{test.type, false, test.plain};
