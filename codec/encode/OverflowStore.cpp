@@ -19,7 +19,8 @@ int OverflowStore::Deliver(std::span<uint8_t> output, bool atEnd, size_t& produc
     const auto firstLeft = std::upper_bound(pictureEnds_.begin(), pictureEnds_.end(), output.size());
     const size_t fitting = firstLeft == pictureEnds_.begin() ? 0 : firstLeft[-1];
     const size_t left = (HasPictures() ? pictureEnds_.back() : 0) - fitting;
-    if ((overdue_ && fitting == 0) || left > (atEnd ? 0 : capacity_)) return kErrorInsufficientCompressedBuffer;
+    // A call that delivers pictures is not refused for those that stay, however many they are.
+    if (atEnd ? left != 0 : fitting == 0 && (overdue_ || left > capacity_)) return kErrorInsufficientCompressedBuffer;
 
     std::copy(bytes_.begin(), bytes_.begin() + static_cast<ptrdiff_t>(fitting), output.begin());
     delivered_ = fitting;

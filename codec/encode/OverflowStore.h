@@ -12,7 +12,7 @@ namespace codec {
 
 class OverflowStore {
 public:
-    // `capacity` is the most bytes that may be left waiting without a failure being reported.
+    // `capacity` is the most bytes that a call that delivers nothing may leave waiting without being refused.
     explicit OverflowStore(uint64_t capacity) : capacity_(capacity) {}
 
     // A picture is complete with its one slice. Throws std::bad_alloc, and is then unchanged.
