@@ -13,6 +13,7 @@ SequenceDecoder::SequenceDecoder(const CompInfo_t& row)
 void SequenceDecoder::Destroy() {
     picture_.reset();
     handle_.reset();
+    refusals_.fill(kSuccessful);
     startRefusal_ = kErrorSpsUnitNotFound;
 }
 
@@ -29,7 +30,7 @@ int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
 
     SequenceParameterSetInfo sps;
     if (int error = ParseSequenceParameterSet(unit, sps)) return error;
-    if (int error = CheckFit(sps)) return startRefusal_ = error;
+    if (int error = CheckFit(sps)) return startRefusal_ = refusals_[sps.seq_parameter_set_id] = error;
 
     decoder::H264_DECODER_STRUCTURE* core = old.release();
     const int error = decoder::H264DecodeRestart(unit.bytes, {.threading = withWorkers}, info_, core);
@@ -39,7 +40,7 @@ int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
     playedBack_ = false;
     storedSize_ = {sps.geometry.LumaWidth(), sps.geometry.LumaHeight()};
     croppedAtTop_ = sps.crop.top;
-    refusals_.fill(kSuccessful);
+    refusals_[sps.seq_parameter_set_id] = kSuccessful;
     startRefusal_ = kErrorSpsUnitNotFound;
     return decoder::H264DecodeSetParam(decoder::kParamDecodeFlags, &decoder::kAllDecodeFlags, core);
 }

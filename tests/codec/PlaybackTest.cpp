@@ -183,6 +183,23 @@ TEST_F(Playback, AStreamOfAnotherSizeIsRefusedWhereverItBegins) {
         EXPECT_FALSE(failures_.empty());
         for (const Failure& failure : failures_) EXPECT_EQ(failure.second, -12) << chunk;
     }
+
+    // The format's set under id 1 after the other stream's refused one starts the decoder; the other stream's slices,
+    // under id 0, are refused all the same, and the format's stream comes out whole.
+    std::vector<Sample> refusedFirst = other;
+    Bytes withSet;
+    for (const ByteSpan unit : SplitNalUnits(other[0].bytes)) {
+        withSet.insert(withSet.end(), unit.begin(), unit.end());
+        if ((unit[3] & 31) == 7) withSet.insert(withSet.end(), again.begin(), again.end());
+    }
+    refusedFirst[0].bytes = withSet;
+    refusedFirst.insert(refusedFirst.end(), samples.begin(), samples.begin() + 3);
+    for (const size_t chunk : {size_t{0}, size_t{1000}}) {
+        EXPECT_TRUE(PlayThrough(refusedFirst, chunk ? std::function([=] { return chunk; }) : nullptr) == expected)
+            << chunk;
+        EXPECT_FALSE(failures_.empty());
+        for (const Failure& failure : failures_) EXPECT_EQ(failure.second, -12) << chunk;
+    }
 }
 
 TEST_F(Playback, TheStatusesTellTheHostWhatToDoNext) {
