@@ -64,7 +64,8 @@ RowPacker PackRow;
 }  // namespace yuv2_8
 inline constexpr YuvLayout kYuv2_8{{RasterShape::Packing::Split2_8, 1}, yuv2_8::UnpackRow, yuv2_8::PackRow};
 
-// Floats over the ranges of 2.14. NaN, the infinities and values too large for an integer unpack as level 0.
+// Floats over the ranges of 2.14. NaN and what lies below the range unpack as level 0, and what lies above it, the
+// infinity too, as the top level.
 namespace yuv_float {
 RowUnpacker UnpackRow;
 // Adds the same half as UnpackRow, but then rounds to the nearest level instead of truncating.
