@@ -122,11 +122,11 @@ int H264DecodeNAL(NalUnitBytes nal, H264_OUTPUT_PICTURE_INFO& info, H264_DECODER
     if (!decoder) return kErrorNullArgument;
     const NalUnit unit = ReadNALUnit(nal);
     const bool isSlice = IsSlice(unit.nal_unit_type);
-    const bool taskFailed = decoder->threads.TakeFailure();
     if (isSlice && decoder->native_mode) AcceptNativeBlock(*decoder, info);
 
     int result = Guarded([&] { return DecodeUnit(*decoder, unit, frameMode); });
-    if (result == kSuccessful && taskFailed) result = kErrorInBitstream;
+    // A unit that fails on its own leaves a worker's failure for the next call to report.
+    if (result == kSuccessful && decoder->threads.TakeFailure()) result = kErrorInBitstream;
     if (!isSlice) return result;
 
     if (decoder->native_mode) {
@@ -154,7 +154,10 @@ int H264DecodeFlush(H264_OUTPUT_PICTURE_INFO& info, H264_DECODER_STRUCTURE* deco
     return kSuccessful;
 }
 
-bool H264DecodeCheckTasks(H264_DECODER_STRUCTURE& decoder) { return !decoder.threads.HasFailure(); }
+bool H264DecodeCheckTasks(H264_DECODER_STRUCTURE& decoder) {
+    decoder.threads.WaitDecoderTasksIdle();
+    return !decoder.threads.HasFailure();
+}
 
 void H264DecodeMarkFrameStart(H264_DECODER_STRUCTURE& decoder) { decoder.frame_start = true; }
 

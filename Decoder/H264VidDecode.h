@@ -59,7 +59,7 @@ int H264DecodeFlush(H264_OUTPUT_PICTURE_INFO& info, H264_DECODER_STRUCTURE* deco
 // The seq_parameter_set_id that the picture parameter set `id` names, or -1 if the decoder holds no such set.
 int H264DecodeSequenceOfPictureSet(const H264_DECODER_STRUCTURE& decoder, uint32_t id);
 
-// False while the failure of a slice on a worker has not been returned by H264DecodeNAL yet.
+// Waits for the slices on workers; then false while the failure of one has not been returned by H264DecodeNAL yet.
 bool H264DecodeCheckTasks(H264_DECODER_STRUCTURE& decoder);
 
 // Makes the next slice begin a new frame, even if its header matches the picture in progress.

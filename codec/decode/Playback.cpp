@@ -48,6 +48,9 @@ int Playback::TakeHeldFailure() {
 
 int Playback::TakeSample(ByteSpan sample, BD_BufferStatus_t& status) {
     if (status != BD_BufferStatus_t::WholeSample) return kErrorInvalidStreamingMode;
+    // A slice of an earlier sample that failed on a worker is not this sample's to answer for.
+    if (decoder_.Exists() && heldFailures_.size() < kMostHeldFailures)
+        if (int error = decoder_.CollectWorkerFailure()) heldFailures_.push_back(error);
     if (!sample.empty() && FindStartCode(sample, 0) == sample.size()) return kErrorInBitstream;
     if (waiting_.Used() > StreamBuffer::kCapacity) {
         status = BD_BufferStatus_t::InputRefused;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
+#include <thread>
 
 #include "tests/Decoder/LiveDecoder.h"
 #include "tests/support/ConformanceSuite.h"
@@ -175,6 +177,32 @@ TEST(BadInput, CabacStreamsRecoverToo) {
     if (streams.empty()) GTEST_SKIP() << "no conformance streams";
     for (const support::ConformanceStream& stream : streams)
         if (stream.Name() == "cabac-frame-02" || stream.Name() == "cabac-mbaff-01") ExpectRecovery(stream.Read(), 4);
+}
+
+// A slice that fails on a worker is reported by a later call. Where that call's own unit fails too, the worker's
+// failure is left for the next: a host that pauses between calls, so that the worker has failed by then, hears of both
+// failures, as it does without workers.
+TEST(BadInput, AWorkersFailureIsNotLostToTheNextUnitsOwn) {
+    const Sps sps{.widthInMbs = 20, .heightInMbs = 8};
+    const Bytes picture = Write(sps, {}, {Ref(1, 2, 10).Part(0, 80), Ref(1, 2, 10).Part(80, 80)});
+    const std::vector<NalUnitBytes> halves = support::SplitNalUnits(picture);
+    const Bytes cut(halves[0].begin(), halves[0].begin() + ptrdiff_t(halves[0].size() / 3));
+    const Bytes units = Write(sps, {}, {Idr(5).Part(0, 80), Idr(5).Part(80, 80)}) + cut +
+                        Write(sps, {}, {Ref(2, 4, 20).With(&Slice::ppsId, 7)}) +
+                        Bytes(halves[1].begin(), halves[1].end()) + Write(sps, {}, {Ref(2, 4, 20)});
+    for (const bool threading : {false, true}) {
+        LiveDecoder decoder(sps, {}, {.threading = threading});
+        std::string said;
+        for (const NalUnitBytes unit : support::SplitNalUnits(units)) {
+            said += decoder.Feed(Bytes(unit.begin(), unit.end()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        said += decoder.Flush();
+        int failures = 0;
+        for (size_t at = said.find("error"); at != std::string::npos; at = said.find("error", at + 1)) ++failures;
+        EXPECT_EQ(failures, 2) << threading << ": " << said;
+        EXPECT_TRUE(H264DecodeCheckTasks(*decoder.get())) << threading;
+    }
 }
 
 // Allocation happens on the calling thread only.

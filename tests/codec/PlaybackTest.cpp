@@ -116,6 +116,35 @@ TEST_F(Playback, FollowsASpliceThatChangesTheMacroblockRows) {
     EXPECT_TRUE(PlayThrough(spliced, RandomCuts(3000)) == expected);
 }
 
+// The last slice of a sample is cut short, and the next sample opens with a slice that names a picture parameter set
+// that does not exist: the host hears of both failures, whether the slices are decoded on workers (CIF) or not. So it
+// does with the cut slice at the end of the stream, whose failure only the end of the stream reports.
+TEST_F(Playback, EachFailingUnitOfAStreamOfSeveralSlicesIsReported) {
+    for (const auto& [id, width, height] : {std::tuple{kCifFormat, 352, 288}, std::tuple{uint32_t{3456}, 320, 360}}) {
+        format_ = Format(id);
+        const host::Clip clip(width, height);
+        TestEncoder encoder(width, height);
+        encoder.SetSliceCount(4);
+        ASSERT_EQ(encoder.EncodeClip(8, [&](int frame) { return clip.Planar420(frame); }), 0);
+        const std::vector<Sample> samples = SplitIntoSamples(encoder.Stream());
+        for (const size_t at : {size_t{3}, samples.size() - 1}) {
+            std::vector<Sample> damaged = samples;
+            Bytes& sample = damaged[at].bytes;
+            const std::vector<ByteSpan> units = SplitNalUnits(sample);
+            sample.resize(units.back().data() - sample.data() + units.back().size() / 3);
+            size_t expected = 1;
+            if (at + 1 < samples.size()) {
+                // first_mb_in_slice 0, slice_type P and pic_parameter_set_id 7, then the stop bit.
+                const Bytes slice{0, 0, 0, 1, 0x41, 0xC4, 0x40};
+                damaged[at + 1].bytes.insert(damaged[at + 1].bytes.begin(), slice.begin(), slice.end());
+                expected = 2;
+            }
+            EXPECT_EQ(PlayThrough(damaged).size(), samples.size()) << id << " cut in " << at;
+            EXPECT_EQ(failures_.size(), expected) << id << " cut in " << at;
+        }
+    }
+}
+
 // A host may read a file in blocks as large as the stream buffer, and a filler unit may take most of one.
 TEST_F(Playback, ChunksAsLargeAsTheStreamBufferArePlayed) {
     constexpr size_t kCapacity = 8 << 20;
