@@ -1,5 +1,6 @@
 #include "codec/decode/SequenceDecoder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "codec/decode/PictureState.h"
@@ -70,6 +71,8 @@ int SequenceDecoder::AdmitSequence(const NalUnitSpan& unit) {
 }
 
 int SequenceDecoder::RefusalOf(const NalUnitSpan& slice) const {
+    // Most streams never have a set refused, and their slices need not be read here.
+    if (std::ranges::all_of(refusals_, [](int refusal) { return refusal == kSuccessful; })) return kSuccessful;
     // Partitions B and C name no picture parameter set, and the decoder passes over them.
     if (slice.Type() == NalType::PartitionB || slice.Type() == NalType::PartitionC) return kSuccessful;
     const std::optional<uint32_t> pictureSet = ReadPictureSetId(slice);
