@@ -15,8 +15,10 @@ constexpr int kBacklogTolerance = 4;
 
 // 0 for a level that is not known.
 uint32_t MaxDpbMbs(const DECODER_SPS_STRUCTURE& sps) {
-    constexpr int kLevel1b = 9, kLevel4 = 40, kLevel42 = 42;
-    if (sps.level_idc == kLevel1b) return 0;
+    constexpr int kLevel4 = 40, kLevel42 = 42, kLevel52 = 52, kLevel6 = 60, kLevel62 = 62;
+    // Levels beyond those of the shared table, whose rows the encoder chooses from (Table A-1).
+    if (sps.level_idc == kLevel52) return 184'320;
+    if (sps.level_idc >= kLevel6 && sps.level_idc <= kLevel62) return 696'320;
     // Level 4.2 got its larger buffer only with the High profile.
     const int level = sps.level_idc == kLevel42 && sps.profile_idc != kProfileHigh ? kLevel4 : sps.level_idc;
     for (const h264::LevelLimits& limits : h264::kLevelLimits)
@@ -30,7 +32,9 @@ DpbSize ComputeDPBSize(const DECODER_SPS_STRUCTURE& sps) {
     uint32_t frames = std::min(MaxDpbMbs(sps) / sps.geometry.FrameSizeInMbs(), kMaxDpbFrames);
     if (sps.max_dec_frame_buffering) frames = std::min(frames, std::max(*sps.max_dec_frame_buffering, uint32_t{1}));
     // A stream may reorder by its whole buffer, since a frame that is shown at once needs no place in it (C.4.5.3).
-    if (frames != 0 && sps.max_num_reorder_frames >= frames) ++frames;
+    // Without bitstream_restriction_flag, max_num_reorder_frames is taken to be MaxDpbFrames (E.2.1).
+    const uint32_t reorder = sps.max_dec_frame_buffering ? sps.max_num_reorder_frames : frames;
+    if (frames != 0 && reorder >= frames) ++frames;
 
     DpbSize size;
     size.num_ref_frames = sps.num_ref_frames;

@@ -43,7 +43,7 @@ TEST(Output, AStreamMayReorderByItsWholeBuffer) {
 // Level 4.2 holds 34816 macroblocks of frames in the High profile and 32768 in the others: 16 or 15 of these. The
 // first frame comes out with the last that fits.
 TEST(Output, TheLevelSetsHowManyFramesWait) {
-    for (const auto& [profile, waiting] : {std::pair{77, 15}, std::pair{100, 16}}) {
+    for (const auto& [profile, waiting] : {std::pair{77, 16}, std::pair{100, 17}}) {
         LiveDecoder decoder({.profile = profile, .level = 42, .refFrames = 1, .widthInMbs = 64, .heightInMbs = 34}, {});
         int decoded = 1;
         std::string out = decoder.Decode({Idr(0)});
