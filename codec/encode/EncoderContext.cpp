@@ -21,11 +21,12 @@ class H264LGXEncoderContext::Stream {
 public:
     explicit Stream(const CompInfo_t& row) : store_(kOverflowPictures * row.maxFrameSize) {}
 
-    int Open(const UncompressedFormatParams_t& host, const CompInfo_t& row) {
+    int Open(const UncompressedFormatParams_t& host, const CompInfo_t& row, uint32_t idrPicIdBase) {
         if (row.chromaSubSampling != DF_ChromaSubSampling_t::Chroma420) return kErrorInvalidChromaFormat;
         if (int error = importer_.Open(host, row)) return error;
         encoder_ = encoder::CreateH264VidEncode();
         if (!encoder_) return kErrorInMemoryAllocation;
+        if (int error = encoder_->SetIdrPicIdBase(idrPicIdBase)) return error;
         if (int error = OpenEncoderFor(row, *encoder_)) return error;
         if (int error = encoder_->AttachInputPin(&inputPin_, encoder::kPicturePin)) return error;
         if (int error = encoder_->AttachOutputPin(&outputPin_, encoder::kStreamPin)) return error;
@@ -90,9 +91,16 @@ H264LGXEncoderContext::H264LGXEncoderContext() = default;
 H264LGXEncoderContext::~H264LGXEncoderContext() = default;
 
 int H264LGXEncoderContext::Open(const UncompressedFormatParams_t& host, const CompInfo_t& row) {
+    return OpenStream(host, row, 0);
+}
+
+int H264LGXEncoderContext::OpenStream(const UncompressedFormatParams_t& host, const CompInfo_t& row,
+                                      uint32_t idrPicIdBase) {
     Close();
+    picturesTaken_ = 0;
+    idrPicIdBase_ = idrPicIdBase;
     auto stream = std::make_unique<Stream>(row);
-    if (int error = stream->Open(host, WithFullHeightRaster(row))) return Record(error);
+    if (int error = stream->Open(host, WithFullHeightRaster(row), idrPicIdBase_)) return Record(error);
     stream_ = std::move(stream);
     host_ = host;
     row_ = row;
@@ -111,11 +119,14 @@ int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t
     if (!output.data() || (atEnd && output.empty())) return Record(kErrorInvalidParameter);
     output = output.first(output.size() / kSampleAlignment * kSampleAlignment);
     std::fill(output.begin(), output.end(), 0);
-    // Pictures after the end of a stream would continue it without an IDR picture.
+    // Pictures after the end of a stream would continue it without an IDR picture. The first IDR picture of a stream
+    // has idr_pic_id 1, so after a stream of that picture alone the next one counts from 2: two IDR access units in a
+    // row differ in it (H.264 7.4.3).
     if (Ended() && !atEnd)
-        if (int error = Open(host_, row_)) return error;
+        if (int error = OpenStream(host_, row_, picturesTaken_ == 1 && idrPicIdBase_ == 0 ? 1 : 0)) return error;
     if (!stream_) return atEnd ? kSuccessful : Record(kErrorNoInitialization);
 
+    picturesTaken_ += atEnd ? 0 : 1;
     if (int error = atEnd ? stream_->EndStream() : stream_->Encode(picture, frameParams_, tentFilter_))
         return Record(error);
     if (deliver)

@@ -52,6 +52,8 @@ public:
     std::span<const FrameInfo_t> GetFrameInfo() const;
 
 private:
+    int OpenStream(const UncompressedFormatParams_t& host, const CompInfo_t& row, uint32_t idrPicIdBase);
+
     // The stream was ended, and everything in it delivered.
     bool Ended() const { return ending_ && !HasWaitingOutput(); }
 
@@ -59,7 +61,9 @@ private:
     std::unique_ptr<Stream> stream_;
     UncompressedFormatParams_t host_{};
     CompInfo_t row_{};
-    bool ending_ = false;  // The last call ended the stream.
+    bool ending_ = false;         // The last call ended the stream.
+    uint32_t picturesTaken_ = 0;  // by the stream begun last
+    uint32_t idrPicIdBase_ = 0;   // of the stream begun last
 };
 
 }  // namespace codec

@@ -174,6 +174,43 @@ TEST_F(Encoding, AStreamAfterAFlushBeginsAfresh) {
     }
 }
 
+// Two IDR access units in a row differ in idr_pic_id (H.264 7.4.3), so that a host that keeps one-picture streams in
+// one file does not have the second taken for a copy of the first (7.4.1.2.4).
+TEST_F(Encoding, ConsecutiveIdrPicturesAcrossAFlushDifferInIdrPicId) {
+    for (const uint32_t id : {kProxyFormat, kBPictureFormat, 3450u, 3452u}) {
+        SCOPED_TRACE(id);
+        const host::Format format = Format(id);
+        host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
+        const FrameSource clip = MovingClip(format.coded);
+        std::vector<uint32_t> idrPicIds;
+        for (int stream = 0; stream < 3; ++stream) {
+            std::vector<Sample> samples;
+            AppendSamples(encoder.Encode(clip(stream)), samples);
+            AppendSamples(encoder.Flush(), samples);
+            ASSERT_EQ(samples.size(), 1u);
+            const auto units = SplitNalUnits(samples[0].bytes);
+            ASSERT_EQ(units.front()[3] & 31, 7);
+            RbspBits sps(units.front());
+            const uint32_t profile = sps.Read(8);
+            sps.Read(16), sps.ReadUe();  // constraints, level_idc, seq_parameter_set_id
+            if (profile == 100) sps.ReadUe(), sps.ReadUe(), sps.ReadUe(), sps.Read(2);  // no scaling matrices
+            const uint32_t frameNumBits = sps.ReadUe() + 4;
+            if (sps.ReadUe() == 0) sps.ReadUe();  // pic_order_cnt_type 0 or 2
+            sps.ReadUe(), sps.Read(1), sps.ReadUe(), sps.ReadUe();
+            const bool frameMbsOnly = sps.Read(1) != 0;
+
+            ASSERT_EQ(units.back()[3] & 31, 5);
+            RbspBits slice(units.back());
+            slice.ReadUe(), slice.ReadUe(), slice.ReadUe();  // first_mb_in_slice, slice_type, pic_parameter_set_id
+            slice.Read(frameNumBits);
+            if (!frameMbsOnly && slice.Read(1)) slice.Read(1);  // field_pic_flag, bottom_field_flag
+            idrPicIds.push_back(slice.ReadUe());
+        }
+        EXPECT_NE(idrPicIds[0], idrPicIds[1]);
+        EXPECT_NE(idrPicIds[1], idrPicIds[2]);
+    }
+}
+
 TEST_F(Encoding, AReconfiguredInstanceBehavesLikeANewOne) {
     const Ref<ICodec> reused = plugin.CreateCodec();
     // Rescaled, then resampled without scene cuts, then standard definition with them.

@@ -14,7 +14,8 @@ void write_picture_identity(const PICTURE_CODER& coder, BIT_WRITER& bs) {
         if (is_field(picture.structure)) bs_write_flag(bs, picture.structure == PictureStructure::BottomField);
     }
     // Only idr_pic_id tells two consecutive IDR pictures apart.
-    if (picture.marking.kind == ReferenceKind::Idr) bs_write_ue(bs, coder.sequence.picture_counter & 0xFFFF);
+    if (picture.marking.kind == ReferenceKind::Idr)
+        bs_write_ue(bs, (coder.idr_pic_id_base + coder.sequence.picture_counter) & 0xFFFF);
     if (coder.sps.explicit_poc) {
         bs_write(bs, picture.poc & ((1 << kLog2MaxPocLsb) - 1), kLog2MaxPocLsb);
         if (!is_field(picture.structure)) bs_write_se(bs, 0);  // delta_pic_order_cnt_bottom

@@ -82,6 +82,9 @@ struct H264_ENCODER_CONFIG {
     bool constrained_intra_pred = false;
     WeightedBipred weighted_bipred_idc = WeightedBipred::Off;
     int chroma_qp_offset = 0;
+    // Added to the pictures counted in idr_pic_id, so that a stream that follows another one of the same instance
+    // does not repeat the last idr_pic_id before it (H.264 7.4.3).
+    uint32_t idr_pic_id_base = 0;
     int intra_refresh_period = 0;  // every macroblock is intra once in so many P pictures; 0 for never
     int slice_size = 0;            // the most bytes in a slice; 0 cuts slices by count
 

@@ -147,6 +147,7 @@ PICTURE_CODER::PICTURE_CODER(const H264_ENCODER_CONFIG& config, bool simple_head
       dsp(init_dsp_tables(config.cpu_mask)),
       quant(pps.chroma_qp_index_offset),
       slice_size(config.slice_size),
+      idr_pic_id_base(config.idr_pic_id_base),
       buffer(create_picture_buffer(sps, config.ref_store_limit, allocator)),
       mb_records(allocator.NewArray<MACROBLOCK_RECORD>(frame_mb_count(sps), "create_picture_coder()")),
       mb_motion_hist(allocator.NewArray<ScaledMotion>(frame_mb_count(sps), "create_picture_coder()")),

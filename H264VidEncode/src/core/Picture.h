@@ -79,6 +79,7 @@ struct PICTURE_CODER {
     const EncoderDspTables& dsp;
     const QuantTables quant;
     const int slice_size;  // the most bytes in a slice; 0 cuts slices by count
+    const uint32_t idr_pic_id_base;
     DeblockingOffsets next_deblocking_offsets;
     std::array<MbEncoder, 3> mb_encoders = {encode_mb_p, encode_mb_b, encode_mb_i};  // by SliceType
 

@@ -74,6 +74,8 @@ int CH264VidEncodeIf::SetPictureDuration(int ticks, bool fixed_frame_rate) {
     });
 }
 
+int CH264VidEncodeIf::SetIdrPicIdBase(uint32_t base) { return Set(params_.core.idr_pic_id_base, base); }
+
 int CH264VidEncodeIf::SetPicStructPresent(bool on) {
     if (!on) return Set(params_.core.vui.pic_struct_present, false);
     return ChangeVui(kSuccessful, [](VuiSettings& vui) { vui.pic_struct_present = true; });

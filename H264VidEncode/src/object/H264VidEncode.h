@@ -164,6 +164,7 @@ public:
     bool GetRepeatHeaders() const { return params_.header_repeat_mode != HeaderRepeatMode::Never; }
     int SetAccessUnitDelimiters(bool on);
     bool GetAccessUnitDelimiters() const { return params_.access_unit_delimiters; }
+    int SetIdrPicIdBase(uint32_t base);
     int SetPicStructPresent(bool on);  // with it come the buffering-period and picture-timing SEI messages
     bool GetPicStructPresent() const { return params_.core.vui.pic_struct_present; }
     int SetUserDataSei(bool on);
