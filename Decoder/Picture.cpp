@@ -50,11 +50,15 @@ void ReleasePictureInUse(H264_DECODER_STRUCTURE& decoder) {
 }
 
 // Null when there is no room.
-DECODER_FRAME_STORE* BeginFrame(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header) {
+DECODER_FRAME_STORE* BeginFrame(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, bool frameMode) {
     const DECODER_SPS_STRUCTURE& sps = *header.sps;
     DecodedPictureBuffer& dpb = decoder.dpb;
     dpb.Activate(sps);
-    if (header.key.IdrPicFlag || header.marking.HasMmco5()) dpb.QueueWaitingFrames();
+    // A frame_num that does not follow on, where the stream may leave no gaps, means that pictures were lost (8.2.5.2),
+    // an IDR picture perhaps: the pictures decoded before them go out first, as they would have before that IDR.
+    const uint32_t previous = decoder.history.PrevRefFrameNum(), frameNum = header.key.frame_num;
+    const bool lost = !sps.gaps_in_frame_num_value_allowed_flag && frameNum != (previous + 1) % sps.MaxFrameNum();
+    if (header.key.IdrPicFlag || header.marking.HasMmco5() || (lost && !frameMode)) dpb.QueueWaitingFrames();
     if (header.key.IdrPicFlag) {
         dpb.UnmarkAllReferences();
     } else if (sps.gaps_in_frame_num_value_allowed_flag) {
@@ -135,13 +139,15 @@ int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, boo
             return kErrorPictureNotFound;
     }
 
-    DECODER_FRAME_STORE* store =
-        pairing == FieldPairing::SecondField ? BeginSecondField(decoder, header) : BeginFrame(decoder, header);
+    DECODER_FRAME_STORE* store = pairing == FieldPairing::SecondField ? BeginSecondField(decoder, header)
+                                                                      : BeginFrame(decoder, header, frameMode);
     if (!store) return kErrorNoFreeImage;
 
     if (decoder.current_picture) decoder.one_slice_pictures = decoder.current_picture->slice_count <= 1;
+    const PictureKey firstFieldKey = pairing == FieldPairing::SecondField ? decoder.current_picture->key : header.key;
     DECODER_PICTURE_CONTEXT& picture = decoder.current_picture.emplace();
     picture.key = header.key;
+    picture.first_field_key = firstFieldKey;
     picture.numbers = {header.key.structure, header.key.frame_num, header.sps->MaxFrameNum()};
     picture.marking = header.marking;
     picture.first_mb_in_slice = header.first_mb_in_slice;

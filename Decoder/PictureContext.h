@@ -20,6 +20,7 @@ struct DECODER_PICTURE_CONTEXT {
     DecRefPicMarking marking;
     int first_mb_in_slice = 0;  // Of the slice that came first.
     FieldPairing field_pairing = FieldPairing::Frame;
+    PictureKey first_field_key;  // Of the pair's first field; for a frame or a first field, its own.
     bool frame_mode = false;
 
     DECODER_FRAME_STORE* frame_store = nullptr;

@@ -1,6 +1,7 @@
 #include "Decoder/Slice.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "Decoder/Picture.h"
@@ -39,9 +40,20 @@ bool StartsNewPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header
            (followsSps && header.key.IdrPicFlag && header.first_mb_in_slice == 0);
 }
 
+// The field pair just decoded, come again. Like a frame that comes twice, which continues its picture and finds it
+// complete, it is no new picture (7.4.1.2.4), unless it is an IDR picture after a sequence set, as above.
+bool RepeatsLastPair(const H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, bool followsSps) {
+    const std::optional<DECODER_PICTURE_CONTEXT>& last = decoder.current_picture;
+    return !decoder.frame_start && last && last->field_pairing == FieldPairing::SecondField &&
+           last->first_field_key == header.key && !(followsSps && header.key.IdrPicFlag);
+}
+
 // Makes the slice's picture the current one, and checks that it has room for the slice.
 int JoinPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, bool frameMode) {
-    if (StartsNewPicture(decoder, header)) return BeginPicture(decoder, header, frameMode);
+    const bool followsSps = decoder.parameter_set_seen;
+    if (StartsNewPicture(decoder, header))
+        return RepeatsLastPair(decoder, header, followsSps) ? kErrorInBitstream
+                                                            : BeginPicture(decoder, header, frameMode);
 
     const DECODER_PICTURE_CONTEXT& picture = *decoder.current_picture;
     if (picture.complete || picture.slice_count == picture.coded.MbCount() ||

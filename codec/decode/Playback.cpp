@@ -120,8 +120,14 @@ int Playback::DecodeUntilPicture(bool complete) {
 
 int Playback::DecodeNextNalUnit(const NalUnitSpan& unit) {
     if (unit.Type() == NalType::AccessUnitDelimiter) return kSuccessful;
-    if (!decoder_.Exists())
-        return unit.Type() == NalType::Sps ? decoder_.Start(unit, withWorkers_) : decoder_.StartRefusal();
+    if (!decoder_.Exists()) {
+        if (unit.Type() == NalType::Sps) return decoder_.Start(unit, withWorkers_);
+        // Before any sequence set only what needs one fails: SEI, filler, end units and the reserved types are passed
+        // over. After a refused set every unit is refused.
+        const int refusal = decoder_.StartRefusal();
+        const bool needsSet = unit.IsSliceData() || unit.Type() == NalType::Pps;
+        return needsSet || refusal != kErrorSpsUnitNotFound ? refusal : kSuccessful;
+    }
     if (!decoder_.ChangesStoredSize(unit)) return decoder_.Decode(unit);
     nextSequence_.assign(unit.bytes.begin(), unit.bytes.end());
     return kSuccessful;
