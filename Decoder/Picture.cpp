@@ -10,14 +10,17 @@
 namespace decoder {
 namespace {
 
-// A field with memory_management_control_operation 5 completes no pair (3.29): it begins the numbering anew.
-bool IsSecondFieldOf(const DECODER_PICTURE_CONTEXT& first, const SliceHeader& header) {
+// A field with memory_management_control_operation 5 completes no pair (by H.264's definition of a complementary
+// reference field pair): it begins the numbering anew. In frame mode a sample brings the pair, whatever the second
+// field's marking, and hands it out as one frame.
+bool IsSecondFieldOf(const DECODER_PICTURE_CONTEXT& first, const SliceHeader& header, bool frameMode) {
     const PictureKey& key = header.key;
     if (first.field_pairing != FieldPairing::FirstField || key.structure != OppositeField(first.key.structure))
         return false;
     const bool sameFrameNum = key.frame_num == first.key.frame_num || (key.frame_num == 0 && first.marking.HasMmco5());
     const bool startsSequence = key.IdrPicFlag && !(first.key.IdrPicFlag && key.idr_pic_id == first.key.idr_pic_id);
-    return sameFrameNum && !startsSequence && !header.marking.HasMmco5() && key.is_reference == first.key.is_reference;
+    const bool restarts = header.marking.HasMmco5() && !frameMode;
+    return sameFrameNum && !startsSequence && !restarts && key.is_reference == first.key.is_reference;
 }
 
 // The next picture may predict from this one, so it is deblocked first.
@@ -86,9 +89,9 @@ DECODER_FRAME_STORE* BeginSecondField(H264_DECODER_STRUCTURE& decoder, const Sli
     return store;
 }
 
-FieldPairing PairingOf(const H264_DECODER_STRUCTURE& decoder, const SliceHeader& header) {
+FieldPairing PairingOf(const H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, bool frameMode) {
     if (!header.key.IsField()) return FieldPairing::Frame;
-    if (!decoder.frame_start && decoder.current_picture && IsSecondFieldOf(*decoder.current_picture, header))
+    if (!decoder.frame_start && decoder.current_picture && IsSecondFieldOf(*decoder.current_picture, header, frameMode))
         return FieldPairing::SecondField;
     return decoder.decode_flags.PairsFields() ? FieldPairing::FirstField : FieldPairing::Unpaired;
 }
@@ -104,7 +107,7 @@ CodedPicture DescribePicture(const H264_DECODER_STRUCTURE& decoder, const SliceH
 }  // namespace
 
 int BeginPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, bool frameMode) {
-    const FieldPairing pairing = PairingOf(decoder, header);
+    const FieldPairing pairing = PairingOf(decoder, header, frameMode);
     decoder.frame_start = false;
     const bool restored = std::exchange(decoder.restored, false);
     const bool lacksBlock = decoder.native_mode && decoder.output_stack.empty();

@@ -107,6 +107,12 @@ int H264LGXEncoderContext::OpenStream(const UncompressedFormatParams_t& host, co
     return kSuccessful;
 }
 
+// A stream that took no picture left the last IDR picture to the one before it, whose successor it stood for.
+uint32_t H264LGXEncoderContext::NextIdrPicIdBase() const {
+    if (picturesTaken_ == 0) return idrPicIdBase_;
+    return picturesTaken_ == 1 && idrPicIdBase_ == 0 ? 1 : 0;
+}
+
 void H264LGXEncoderContext::Close() {
     stream_.reset();
     ending_ = false;
@@ -123,12 +129,13 @@ int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t
     // has idr_pic_id 1, so after a stream of that picture alone the next one counts from 2: two IDR access units in a
     // row differ in it (H.264 7.4.3).
     if (Ended() && !atEnd)
-        if (int error = OpenStream(host_, row_, picturesTaken_ == 1 && idrPicIdBase_ == 0 ? 1 : 0)) return error;
+        if (int error = OpenStream(host_, row_, NextIdrPicIdBase())) return error;
     if (!stream_) return atEnd ? kSuccessful : Record(kErrorNoInitialization);
 
-    picturesTaken_ += atEnd ? 0 : 1;
     if (int error = atEnd ? stream_->EndStream() : stream_->Encode(picture, frameParams_, tentFilter_))
         return Record(error);
+    // Only a picture that the encoder took is one of the stream's.
+    picturesTaken_ += atEnd ? 0 : 1;
     if (deliver)
         if (int error = stream_->Deliver(output, atEnd, produced)) return Record(error);
     ending_ = atEnd;

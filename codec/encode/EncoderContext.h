@@ -53,6 +53,8 @@ public:
 
 private:
     int OpenStream(const UncompressedFormatParams_t& host, const CompInfo_t& row, uint32_t idrPicIdBase);
+    // The idr_pic_id base of the stream that follows the one begun last.
+    uint32_t NextIdrPicIdBase() const;
 
     // The stream was ended, and everything in it delivered.
     bool Ended() const { return ending_ && !HasWaitingOutput(); }

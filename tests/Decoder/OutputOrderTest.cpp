@@ -102,8 +102,8 @@ TEST(OutputOrder, OrderCountsOfEachTypeOrderTheOutput) {
     });
 }
 
-// A field with memory_management_control_operation 5 completes no pair (the definition of a complementary reference
-// field pair, H.264 3.29): the field before it is a frame of its own and, like all before it, comes out first.
+// A field with memory_management_control_operation 5 completes no pair (by H.264's definition of a complementary
+// reference field pair): the field before it is a frame of its own and, like all before it, comes out first.
 TEST(OutputOrder, AFieldWithMmco5StartsAfreshAfterTheFieldBeforeIt) {
     const Bytes stream = Stream({.interlaced = true}, {},
                                 {Idr(0), Ref(1, 8, 2), Shown(2, 4, 1), Ref(2, 16, 3).Top(),

@@ -188,23 +188,7 @@ TEST_F(Encoding, ConsecutiveIdrPicturesAcrossAFlushDifferInIdrPicId) {
             AppendSamples(encoder.Encode(clip(stream)), samples);
             AppendSamples(encoder.Flush(), samples);
             ASSERT_EQ(samples.size(), 1u);
-            const auto units = SplitNalUnits(samples[0].bytes);
-            ASSERT_EQ(units.front()[3] & 31, 7);
-            RbspBits sps(units.front());
-            const uint32_t profile = sps.Read(8);
-            sps.Read(16), sps.ReadUe();  // constraints, level_idc, seq_parameter_set_id
-            if (profile == 100) sps.ReadUe(), sps.ReadUe(), sps.ReadUe(), sps.Read(2);  // no scaling matrices
-            const uint32_t frameNumBits = sps.ReadUe() + 4;
-            if (sps.ReadUe() == 0) sps.ReadUe();  // pic_order_cnt_type 0 or 2
-            sps.ReadUe(), sps.Read(1), sps.ReadUe(), sps.ReadUe();
-            const bool frameMbsOnly = sps.Read(1) != 0;
-
-            ASSERT_EQ(units.back()[3] & 31, 5);
-            RbspBits slice(units.back());
-            slice.ReadUe(), slice.ReadUe(), slice.ReadUe();  // first_mb_in_slice, slice_type, pic_parameter_set_id
-            slice.Read(frameNumBits);
-            if (!frameMbsOnly && slice.Read(1)) slice.Read(1);  // field_pic_flag, bottom_field_flag
-            idrPicIds.push_back(slice.ReadUe());
+            idrPicIds.push_back(IdrPicIdOf(samples[0].bytes));
         }
         EXPECT_NE(idrPicIds[0], idrPicIds[1]);
         EXPECT_NE(idrPicIds[1], idrPicIds[2]);
