@@ -27,59 +27,40 @@ std::vector<Bytes> StreamOf(host::Encoder& encoder, const std::vector<Bytes>& pi
     return samples;
 }
 
-TEST_F(IdrPicIdAfterRefusal, ARefusedPictureDoesNotCountInTheStream) {
+// A stream of one picture that met a refusal before it took one, and a stream of none between two: the IDR pictures
+// on either side of the end of the stream still differ in idr_pic_id.
+TEST_F(IdrPicIdAfterRefusal, ARefusedPictureIsNoneOfItsStream) {
     const host::Format format = Format(kProxyFormat);
     const FrameSource clip = MovingClip(format.coded);
-    int shown = 0;
-    for (int64_t count = 0; count < 400; ++count) {
-        host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
-        // The first picture of the first stream meets a refused allocation; a second picture takes its place.
-        module_heap::RefuseAfter(count);
-        bool refused = false;
-        try {
-            encoder.Encode(clip(0));
-        } catch (const std::exception&) {
-            refused = true;
+    for (const bool noneBetween : {false, true}) {
+        SCOPED_TRACE(noneBetween ? "a stream of none between" : "a refused picture, then one");
+        int shown = 0;
+        for (int64_t count = 0; count < 400; ++count) {
+            host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
+            std::vector<Bytes> before;
+            if (noneBetween) {
+                before = StreamOf(encoder, {clip(0)});
+                ASSERT_EQ(before.size(), 1u);
+            }
+            module_heap::RefuseAfter(count);
+            bool refused = false;
+            try {
+                encoder.Encode(clip(1));
+            } catch (const std::exception&) {
+                refused = true;
+            }
+            if (!module_heap::StopRefusing()) break;
+            if (!refused) continue;
+            if (noneBetween ? !StreamOf(encoder, {}).empty() : (before = StreamOf(encoder, {clip(2)})).size() != 1)
+                continue;
+            const std::vector<Bytes> after = StreamOf(encoder, {clip(3)});
+            if (after.empty()) continue;
+            ++shown;
+            SCOPED_TRACE(testing::Message() << "allocation " << count);
+            EXPECT_NE(IdrPicIdOf(before.back()), IdrPicIdOf(after.front()));
         }
-        if (!module_heap::StopRefusing()) break;
-        if (!refused) continue;
-        const std::vector<Bytes> first = StreamOf(encoder, {clip(1)});
-        const std::vector<Bytes> second = StreamOf(encoder, {clip(2)});
-        if (first.size() != 1 || second.empty()) continue;
-        ++shown;
-        SCOPED_TRACE(testing::Message() << "allocation " << count);
-        EXPECT_NE(IdrPicIdOf(first.back()), IdrPicIdOf(second.front()));
+        EXPECT_GT(shown, 0);
     }
-    EXPECT_GT(shown, 0);
-}
-
-TEST_F(IdrPicIdAfterRefusal, AStreamOfNothingBetweenTwoDoesNotLetThemRepeatTheId) {
-    const host::Format format = Format(kProxyFormat);
-    const FrameSource clip = MovingClip(format.coded);
-    int shown = 0;
-    for (int64_t count = 0; count < 400; ++count) {
-        host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
-        const std::vector<Bytes> first = StreamOf(encoder, {clip(0)});
-        ASSERT_EQ(first.size(), 1u);
-        // The only picture of the next stream meets a refused allocation, and the host ends that stream.
-        module_heap::RefuseAfter(count);
-        bool refused = false;
-        try {
-            encoder.Encode(clip(1));
-        } catch (const std::exception&) {
-            refused = true;
-        }
-        if (!module_heap::StopRefusing()) break;
-        if (!refused) continue;
-        const std::vector<Bytes> nothing = StreamOf(encoder, {});
-        if (!nothing.empty()) continue;
-        const std::vector<Bytes> third = StreamOf(encoder, {clip(2)});
-        if (third.empty()) continue;
-        ++shown;
-        SCOPED_TRACE(testing::Message() << "allocation " << count);
-        EXPECT_NE(IdrPicIdOf(first.back()), IdrPicIdOf(third.front()));
-    }
-    EXPECT_GT(shown, 0);
 }
 
 }  // namespace
