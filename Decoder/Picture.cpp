@@ -57,10 +57,12 @@ DECODER_FRAME_STORE* BeginFrame(H264_DECODER_STRUCTURE& decoder, const SliceHead
     const DECODER_SPS_STRUCTURE& sps = *header.sps;
     DecodedPictureBuffer& dpb = decoder.dpb;
     dpb.Activate(sps);
-    // A frame_num that does not follow on, where the stream may leave no gaps, means that pictures were lost (8.2.5.2),
-    // an IDR picture perhaps: the pictures decoded before them go out first, as they would have before that IDR.
+    // A frame_num that is neither PrevRefFrameNum nor the one after it, where the stream may leave no gaps, means that
+    // pictures were lost (8.2.5.2), an IDR picture perhaps: the pictures decoded before them go out first, as they
+    // would have before that IDR.
     const uint32_t previous = decoder.history.PrevRefFrameNum(), frameNum = header.key.frame_num;
-    const bool lost = !sps.gaps_in_frame_num_value_allowed_flag && frameNum != (previous + 1) % sps.MaxFrameNum();
+    const bool lost = !sps.gaps_in_frame_num_value_allowed_flag && frameNum != previous &&
+                      frameNum != (previous + 1) % sps.MaxFrameNum();
     if (header.key.IdrPicFlag || header.marking.HasMmco5() || (lost && !frameMode)) dpb.QueueWaitingFrames();
     if (header.key.IdrPicFlag) {
         dpb.UnmarkAllReferences();

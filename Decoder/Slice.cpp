@@ -41,11 +41,13 @@ bool StartsNewPicture(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header
 }
 
 // The field pair just decoded, come again. Like a frame that comes twice, which continues its picture and finds it
-// complete, it is no new picture (7.4.1.2.4), unless it is an IDR picture after a sequence set, as above.
+// complete, it is no new picture (7.4.1.2.4), unless it is an IDR picture after a sequence set, as above. A pair whose
+// first field has MMCO 5 restarts the numbering, so the next pair may begin with the same header.
 bool RepeatsLastPair(const H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, bool followsSps) {
     const std::optional<DECODER_PICTURE_CONTEXT>& last = decoder.current_picture;
     return !decoder.frame_start && last && last->field_pairing == FieldPairing::SecondField &&
-           last->first_field_key == header.key && !(followsSps && header.key.IdrPicFlag);
+           last->first_field_key == header.key && last->key.frame_num == last->first_field_key.frame_num &&
+           !(followsSps && header.key.IdrPicFlag);
 }
 
 // Makes the slice's picture the current one, and checks that it has room for the slice.
