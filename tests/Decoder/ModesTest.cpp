@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
+#include <sstream>
+#include <string>
 
 #include "Decoder/native/H264Recon.h"
 #include "Decoder/native/NativePictureBlock.h"
@@ -51,12 +52,20 @@ TEST(Workers, AFailureIsReportedOnceAndCostsNoOtherUnit) {
     LiveDecoder decoder({}, {}, {.threading = true});
     Bytes cut = Write({}, {}, {Idr(10)});
     cut.resize(cut.size() - 100);
-    EXPECT_EQ(decoder.Feed(cut), "");
-    while (H264DecodeCheckTasks(*decoder.get())) std::this_thread::yield();
-
-    EXPECT_EQ(decoder.Decode({Idr(20, 1)}), "error-13");
+    // A worker that fails before the call that gave it the slice returns has that call report it; otherwise the next
+    // unit's call does, once the worker is done.
+    std::string said = decoder.Feed(cut);
+    H264DecodeCheckTasks(*decoder.get());
+    said += " " + decoder.Decode({Idr(20, 1)});
+    said += " " + decoder.Flush();
+    const size_t failure = said.find("error-13");
+    ASSERT_NE(failure, std::string::npos) << said;
+    said.erase(failure, std::string("error-13").size());
+    std::istringstream words(said);
+    std::string pictures;
+    for (std::string word; words >> word;) pictures += (pictures.empty() ? "" : " ") + word;
+    EXPECT_EQ(pictures, "10|10,10,10,128 20");
     EXPECT_TRUE(H264DecodeCheckTasks(*decoder.get()));
-    EXPECT_EQ(decoder.Flush(), "10|10,10,10,128 20");
 }
 
 TEST(Workers, ADecoderCanBeDestroyedInTheMiddleOfAPicture) {
