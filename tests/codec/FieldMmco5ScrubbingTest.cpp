@@ -8,19 +8,6 @@ namespace {
 using namespace support;
 using FieldMmco5Scrubbing = ModuleFixture;
 
-// The units of `stream` in samples of as many pictures as `pictures` says, the parameter sets with the first.
-std::vector<Bytes> Samples(const Bytes& stream, const std::vector<int>& pictures) {
-    std::vector<Bytes> samples(pictures.size());
-    size_t sample = 0;
-    int left = pictures[0];
-    for (const auto& unit : SplitNalUnits(stream)) {
-        const int type = unit[3] & 31;
-        if (type != 7 && type != 8 && left-- == 0) left = pictures[++sample] - 1;
-        samples[sample].insert(samples[sample].end(), unit.begin(), unit.end());
-    }
-    return samples;
-}
-
 TEST_F(FieldMmco5Scrubbing, AFieldPairWhoseSecondFieldResetsTheNumberingIsDecoded) {
     using script::Idr, script::Slice, script::Sps, script::Stream;
     const Sps cif{.profile = 100, .level = 30, .widthInMbs = 22, .heightInMbs = 18, .interlaced = true};
@@ -34,11 +21,14 @@ TEST_F(FieldMmco5Scrubbing, AFieldPairWhoseSecondFieldResetsTheNumberingIsDecode
     const host::Format format = Format(kCifFormat);
     for (const auto& [name, slices] : kCases) {
         SCOPED_TRACE(name);
-        const std::vector<Bytes> samples = Samples(Stream(cif, {}, slices), {1, 2});
-        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), samples[0]);
+        // The IDR frame with the sets, then both fields in one sample.
+        const std::vector<Sample> fields = SplitIntoSamples(Stream(cif, {}, slices));
+        ASSERT_EQ(fields.size(), 3u);
+        const Bytes pairSample = Concatenate({fields[1], fields[2]});
+        host::FrameDecoder decoder(host, plugin.CreateCodec(), format, CodedRaw(format), fields[0].bytes);
         Bytes idr = decoder.NewState(), pair = decoder.NewState();
-        decoder.Decode(samples[0], {}, {}, idr);
-        EXPECT_EQ(FailureOf([&] { decoder.Decode(samples[1], idr, {}, pair); }), Failure());
+        decoder.Decode(fields[0].bytes, {}, {}, idr);
+        EXPECT_EQ(FailureOf([&] { decoder.Decode(pairSample, idr, {}, pair); }), Failure());
     }
 }
 
