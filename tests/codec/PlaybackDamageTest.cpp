@@ -3,8 +3,7 @@
 
 #include "host/Clip.h"
 #include "tests/H264VidEncode/support/TestEncoder.h"
-#include "tests/codec/ModuleFixture.h"
-#include "tests/support/StreamDecoder.h"
+#include "tests/codec/PlaybackFixture.h"
 
 namespace {
 
@@ -45,37 +44,19 @@ Stream EncodeCif(int frames, encoder::FieldCodingMode coding, int bFrames, int g
     return AccessUnits(encoder.Stream(), coding == encoder::FieldCodingMode::Fields ? 2 : 1);
 }
 
-struct Played {
-    std::vector<Bytes> frames;
-    std::vector<Failure> failures;
-};
-
-class PlaybackDamage : public ModuleFixture {
+class PlaybackDamage : public PlaybackFixture {
 protected:
-    // In whole samples, one to an access unit, or else in chunks of `chunk` bytes.
-    Played Play(const Stream& stream, size_t chunk = 0) {
-        Played played;
-        host::StreamDecoder decoder(host, plugin.CreateCodec(), format_, CodedRaw(format_),
-                                    [&](ByteSpan frame) { played.frames.emplace_back(frame.begin(), frame.end()); });
-        const auto fails = [&](auto call) {
-            const Failure failure = FailureOf(call);
-            if (failure != Failure()) played.failures.push_back(failure);
-            return failure != Failure();
-        };
-        Bytes whole;
-        for (const Units& units : stream) {
-            Bytes sample;
-            for (const Bytes& unit : units) sample.insert(sample.end(), unit.begin(), unit.end());
-            if (!chunk) fails([&] { decoder.DecodeSample(sample); });
-            whole.insert(whole.end(), sample.begin(), sample.end());
-        }
-        for (ByteSpan rest = whole; chunk && !rest.empty(); rest = rest.subspan(std::min(chunk, rest.size())))
-            fails([&] { decoder.DecodeChunk(rest.first(std::min(chunk, rest.size()))); });
-        while (fails([&] { decoder.Finish(); }) && played.failures.size() < 1000) continue;
-        return played;
-    }
+    PlaybackDamage() { format_ = Format(kCifFormat); }
 
-    host::Format format_ = Format(kCifFormat);
+    // In whole samples, one to an access unit, or else in chunks of `chunk` bytes.
+    std::vector<Bytes> Play(const Stream& stream, size_t chunk = 0) {
+        std::vector<Sample> samples;
+        for (const Units& units : stream) {
+            Bytes& sample = samples.emplace_back().bytes;
+            for (const Bytes& unit : units) sample.insert(sample.end(), unit.begin(), unit.end());
+        }
+        return PlayThrough(samples, Chunks(chunk));
+    }
 };
 
 // SEI messages, filler data, end of sequence and of stream, and the reserved types need no parameter set, and may come
@@ -83,7 +64,7 @@ protected:
 TEST_F(PlaybackDamage, UnitsThatNeedNoSetAreNotRefusedBeforeTheFirstSet) {
     format_ = Format(kProxyFormat);
     const Stream stream = AccessUnits(Encode(format_, CodedRaw(format_), MovingClip(format_.coded), 4));
-    const std::vector<Bytes> expected = Play(stream).frames;
+    const std::vector<Bytes> expected = Play(stream);
     ASSERT_EQ(expected.size(), 4u);
 
     Bytes userData{0, 0, 1, 6, 5, 17};  // user_data_unregistered: a UUID and one byte
@@ -94,10 +75,9 @@ TEST_F(PlaybackDamage, UnitsThatNeedNoSetAreNotRefusedBeforeTheFirstSet) {
         Stream damaged = stream;
         damaged[0].insert(damaged[0].begin(), unit);
         for (const size_t chunk : {size_t{0}, size_t{1000}}) {
-            const Played played = Play(damaged, chunk);
-            EXPECT_TRUE(played.frames == expected) << "type " << TypeOf(unit) << " chunk " << chunk;
-            EXPECT_TRUE(played.failures.empty())
-                << "type " << TypeOf(unit) << " chunk " << chunk << ": " << played.failures.front().second;
+            EXPECT_TRUE(Play(damaged, chunk) == expected) << "type " << TypeOf(unit) << " chunk " << chunk;
+            EXPECT_TRUE(failures_.empty())
+                << "type " << TypeOf(unit) << " chunk " << chunk << ": " << failures_.front().second;
         }
     }
 }
@@ -108,17 +88,17 @@ TEST_F(PlaybackDamage, APictureThatComesTwiceIsRefusedOnce) {
     for (const auto& [coding, bFrames, at] :
          {std::tuple{Frames, 0, 2}, std::tuple{Fields, 0, 2}, std::tuple{Fields, 1, 1}, std::tuple{Fields, 1, 2}}) {
         const Stream stream = EncodeCif(8, coding, bFrames, 8);
-        const std::vector<Bytes> expected = Play(stream).frames;
+        const std::vector<Bytes> expected = Play(stream);
         ASSERT_EQ(expected.size(), 8u);
         Stream damaged = stream;
         damaged.insert(damaged.begin() + at, stream[at]);
         for (const size_t chunk : {size_t{0}, size_t{1000}}) {
             SCOPED_TRACE(testing::Message() << (coding == Fields ? "fields" : "frames") << " with " << bFrames
                                             << " B, access unit " << at << " twice, chunk " << chunk);
-            const Played played = Play(damaged, chunk);
-            EXPECT_EQ(played.frames.size(), expected.size());
-            EXPECT_TRUE(played.frames == expected);
-            EXPECT_FALSE(played.failures.empty());
+            const std::vector<Bytes> frames = Play(damaged, chunk);
+            EXPECT_EQ(frames.size(), expected.size());
+            EXPECT_TRUE(frames == expected);
+            EXPECT_FALSE(failures_.empty());
         }
     }
 }
@@ -131,7 +111,7 @@ TEST_F(PlaybackDamage, PicturesBeforeALostIdrPictureComeOutFirst) {
                                                         {"B frames", EncodeCif(24, Frames, 2, 8)},
                                                         {"P fields", EncodeCif(12, Fields, 0, 4)}};
     for (auto& [name, stream] : streams) {
-        const std::vector<Bytes> expected = Play(stream).frames;
+        const std::vector<Bytes> expected = Play(stream);
         ASSERT_EQ(expected.size(), stream.size());
         const size_t idr = NextIdr(stream, 1), after = NextIdr(stream, idr + 1);
         ASSERT_LT(after, stream.size());
@@ -142,7 +122,7 @@ TEST_F(PlaybackDamage, PicturesBeforeALostIdrPictureComeOutFirst) {
         for (const size_t chunk : {size_t{0}, size_t{1000}}) {
             SCOPED_TRACE(testing::Message()
                          << name << " without the IDR picture of access unit " << idr << ", chunk " << chunk);
-            const std::vector<Bytes> frames = Play(damaged, chunk).frames;
+            const std::vector<Bytes> frames = Play(damaged, chunk);
             ASSERT_GE(frames.size(), stream.size() - 1);
             EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + ptrdiff_t(idr), frames.begin()));
             const auto exact = ptrdiff_t(stream.size() - after);

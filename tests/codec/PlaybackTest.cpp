@@ -1,9 +1,7 @@
-#include <random>
-
 #include "common/ErrorCodes.h"
 #include "interfaces/Attributes.h"
 #include "tests/H264VidEncode/support/TestEncoder.h"
-#include "tests/codec/ModuleFixture.h"
+#include "tests/codec/PlaybackFixture.h"
 #include "tests/support/ConformanceSuite.h"
 #include "tests/support/RbspBits.h"
 #include "tests/support/StreamDecoder.h"
@@ -12,49 +10,12 @@ namespace {
 
 using namespace support;
 
-class Playback : public ModuleFixture {
+class Playback : public PlaybackFixture {
 protected:
-    // Goes on after failures, which it collects. `cut` gives the size of each chunk; without it, whole samples are fed.
-    std::vector<Bytes> PlayThrough(const std::vector<Sample>& samples, const std::function<size_t()>& cut = {},
-                                   bool preset = false) {
-        std::vector<Bytes> frames;
-        const Ref<ICodec> codec = plugin.CreateCodec();
-        host::StreamDecoder decoder(host, codec, format_, CodedRaw(format_),
-                                    [&](ByteSpan frame) { frames.emplace_back(frame.begin(), frame.end()); });
-        if (preset) {
-            const Ref<BufferDescriptor> first = host.NewBuffer(samples[0].bytes.data(), samples[0].bytes.size());
-            EXPECT_EQ(codec->Preset(first.get(), format_.object.get(), nullptr), 0u);
-        }
-
-        failures_.clear();
-        const auto fails = [&](auto call) {
-            const Failure failure = FailureOf(call);
-            if (failure != Failure()) failures_.push_back(failure);
-            return failure != Failure();
-        };
-        const Bytes stream = Concatenate(samples);
-        for (ByteSpan rest = stream; cut && !rest.empty();) {
-            const size_t size = std::min(cut(), rest.size());
-            fails([&] { decoder.DecodeChunk(rest.first(size)); });
-            rest = rest.subspan(size);
-        }
-        for (size_t i = 0; !cut && i < samples.size(); ++i) fails([&] { decoder.DecodeSample(samples[i].bytes); });
-        while (fails([&] { decoder.Finish(); }) && failures_.size() < 1000) continue;
-        return frames;
-    }
-
     std::vector<Sample> EncodeClip(uint32_t id, int frames) {
         format_ = Format(id);
         return Encode(format_, CodedRaw(format_), MovingClip(format_.coded), frames);
     }
-
-    std::function<size_t()> RandomCuts(size_t longest) {
-        return [this, longest] { return 1 + random_() % longest; };
-    }
-
-    host::Format format_;
-    std::vector<Failure> failures_;
-    std::mt19937 random_{1};
 };
 
 TEST_F(Playback, HoweverAStreamIsCutItGivesTheSamePictures) {
@@ -208,7 +169,7 @@ TEST_F(Playback, AStreamOfAnotherSizeIsRefusedWhereverItBegins) {
     ASSERT_FALSE(again.empty());
     samples[2].bytes.insert(samples[2].bytes.end(), again.begin(), again.end());
     for (const size_t chunk : {size_t{0}, size_t{1000}}) {
-        EXPECT_TRUE(PlayThrough(samples, chunk ? std::function([=] { return chunk; }) : nullptr) == expected) << chunk;
+        EXPECT_TRUE(PlayThrough(samples, Chunks(chunk)) == expected) << chunk;
         EXPECT_FALSE(failures_.empty());
         for (const Failure& failure : failures_) EXPECT_EQ(failure.second, -12) << chunk;
     }
@@ -224,8 +185,7 @@ TEST_F(Playback, AStreamOfAnotherSizeIsRefusedWhereverItBegins) {
     refusedFirst[0].bytes = withSet;
     refusedFirst.insert(refusedFirst.end(), samples.begin(), samples.begin() + 3);
     for (const size_t chunk : {size_t{0}, size_t{1000}}) {
-        EXPECT_TRUE(PlayThrough(refusedFirst, chunk ? std::function([=] { return chunk; }) : nullptr) == expected)
-            << chunk;
+        EXPECT_TRUE(PlayThrough(refusedFirst, Chunks(chunk)) == expected) << chunk;
         EXPECT_FALSE(failures_.empty());
         for (const Failure& failure : failures_) EXPECT_EQ(failure.second, -12) << chunk;
     }
