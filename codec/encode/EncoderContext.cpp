@@ -107,10 +107,12 @@ int H264LGXEncoderContext::OpenStream(const UncompressedFormatParams_t& host, co
     return kSuccessful;
 }
 
-// A stream that took no picture left the last IDR picture to the one before it, whose successor it stood for.
+// A stream's first IDR picture has idr_pic_id base + 1, and its last picture, were it an IDR picture, base + pictures
+// modulo 65536. So the next stream counts from 1 where that is 1: after a stream of one picture, or of 65537. A stream
+// that took no picture left the last IDR picture to the one before it, whose successor it stood for.
 uint32_t H264LGXEncoderContext::NextIdrPicIdBase() const {
     if (picturesTaken_ == 0) return idrPicIdBase_;
-    return picturesTaken_ == 1 && idrPicIdBase_ == 0 ? 1 : 0;
+    return ((idrPicIdBase_ + picturesTaken_) & 0xFFFF) == 1 ? 1 : 0;
 }
 
 void H264LGXEncoderContext::Close() {
@@ -125,9 +127,8 @@ int H264LGXEncoderContext::EncodeFrame(const uint8_t* picture, std::span<uint8_t
     if (!output.data() || (atEnd && output.empty())) return Record(kErrorInvalidParameter);
     output = output.first(output.size() / kSampleAlignment * kSampleAlignment);
     std::fill(output.begin(), output.end(), 0);
-    // Pictures after the end of a stream would continue it without an IDR picture. The first IDR picture of a stream
-    // has idr_pic_id 1, so after a stream of that picture alone the next one counts from 2: two IDR access units in a
-    // row differ in it (H.264 7.4.3).
+    // Pictures after the end of a stream would continue it without an IDR picture. Two IDR access units in a row
+    // differ in idr_pic_id (H.264 7.4.3), whichever stream each begins or ends.
     if (Ended() && !atEnd)
         if (int error = OpenStream(host_, row_, NextIdrPicIdBase())) return error;
     if (!stream_) return atEnd ? kSuccessful : Record(kErrorNoInitialization);
