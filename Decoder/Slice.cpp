@@ -146,12 +146,19 @@ bool PrepareSlice(H264_DECODER_STRUCTURE& decoder, const SliceHeader& header, co
 // A slice that runs alone claims its macroblocks without a locked instruction, which stalls the worker at each of them
 // until its earlier stores are out. The first slice of a picture runs alone when the last picture came in one slice,
 // once the slices before it are done; the second slice then waits until the first is done.
+bool WaitsForEarlierSlices(const H264_DECODER_STRUCTURE& decoder, const DECODER_SLICE_CONTEXT& slice) {
+    return decoder.one_slice_pictures && slice.parameters.slice_index <= 1;
+}
+
 void EnqueueSlice(H264_DECODER_STRUCTURE& decoder, DECODER_SLICE_CONTEXT& slice) {
-    const int index = slice.parameters.slice_index;
-    if (decoder.one_slice_pictures && index <= 1) decoder.threads.WaitDecoderTasksIdle();
-    slice.parameters.concurrent = !decoder.one_slice_pictures || index > 0;
+    if (WaitsForEarlierSlices(decoder, slice)) decoder.threads.WaitDecoderTasksIdle();
+    slice.parameters.concurrent = !decoder.one_slice_pictures || slice.parameters.slice_index > 0;
     decoder.threads.EnqueueDecoderTask(slice);
 }
+
+// Waking a worker costs about as much as decoding a slice of this size, so a smaller one is decoded on the calling
+// thread, beside the workers: a picture of thousands of such slices would otherwise wait on a wake-up for each.
+constexpr size_t kSmallSliceBytes = 256;
 
 int DecodeOnThisThread(H264_DECODER_STRUCTURE& decoder, DECODER_SLICE_CONTEXT& slice) {
     decoder.threads.WaitDecoderTasksIdle();
@@ -180,8 +187,12 @@ int DecodeSlice(H264_DECODER_STRUCTURE& decoder, const NalUnit& unit, DECODER_SL
     if (int error = JoinPicture(decoder, header, frameMode != nullptr)) return error;
 
     if (PrepareSlice(decoder, header, frameMode, slice) && decoder.threads.HasWorkers()) {
-        EnqueueSlice(decoder, slice);
-        return kSuccessful;
+        if (unit.payload.size() >= kSmallSliceBytes || WaitsForEarlierSlices(decoder, slice)) {
+            EnqueueSlice(decoder, slice);
+            return kSuccessful;
+        }
+        slice.parameters.concurrent = true;
+        return DecodeSliceTask(slice);
     }
     slice.parameters.concurrent = false;
     if (int error = DecodeOnThisThread(decoder, slice)) {
