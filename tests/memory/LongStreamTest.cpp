@@ -18,6 +18,9 @@ int NalUnitTypeOf(ByteSpan sample) {
 // here at a scene cut, ends with the idr_pic_id that the first IDR picture of the next stream would carry; two IDR
 // access units in a row must differ in it (H.264 7.4.3).
 TEST_F(LongStream, IdrPicIdOfTheNextStreamDiffersAfterItHasWrapped) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "65537 pictures take a sanitized build ten minutes; the plain build runs them in half a minute";
+#endif
     constexpr int kPictures = 65537;
     const host::Format format = Format(kCifFormat);  // starts a GOP at a scene cut
     const Bytes flat(CodedRaw(format).frameBytes, 128);
