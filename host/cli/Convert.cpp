@@ -126,7 +126,22 @@ void DecodeFile(const Plugin& plugin, const Conversion& conversion) {
             decoder.DecodeChunk(ByteSpan(chunk).first(count));
         }
     };
-    FeedAndDrain(decodeChunks, [&] { decoder.Finish(); });
+    // The codec reports each failing unit once and drops it, so the drain goes on past those that still wait, up to
+    // the pictures before them; the first failure is the one reported.
+    const auto drain = [&] {
+        constexpr int kMostFailures = 1000;
+        std::exception_ptr first;
+        for (int failures = 0; failures < kMostFailures; ++failures) {
+            try {
+                decoder.Finish();
+                break;
+            } catch (const std::exception&) {
+                if (!first) first = std::current_exception();
+            }
+        }
+        if (first) std::rethrow_exception(first);
+    };
+    FeedAndDrain(decodeChunks, drain);
     if (hadInput && progress.Frames() == 0) throw std::runtime_error(input.Name() + " holds no picture");
     progress.PrintSummary();
 }

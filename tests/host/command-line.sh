@@ -51,9 +51,11 @@ head -c $((7 * frame_bytes + 100)) clip.yuv >cut.yuv
 refuses "cut short" encode --format 3492 cut.yuv cut.264
 host decode --format 3492 cut.264 out.yuv
 [[ $(frames_in out.yuv) == 7 ]] || fail "frames lost before a cut frame"
-printf '\0\0\1\x67\xff\xff' | cat clip.264 - >damaged.264
-refuses "H264LGXCODEC ERROR" decode --format 3492 damaged.264 out.yuv
-[[ $(frames_in out.yuv) == 8 ]] || fail "frames lost before a broken unit"
+for broken in 1 3; do
+    for ((i = 0; i < broken; ++i)); do printf '\0\0\1\x67\xff\xff'; done | cat clip.264 - >damaged.264
+    refuses "H264LGXCODEC ERROR" decode --format 3492 damaged.264 out.yuv
+    [[ $(frames_in out.yuv) == 8 ]] || fail "frames lost before $broken broken units"
+done
 
 # write-clip says what is wrong with its arguments.
 for arguments in "" "720 576 x clip2.yuv" "-2 2 1 clip2.yuv" "99999999999 2 1 clip2.yuv" "721 576 1 clip2.yuv" \
