@@ -10,17 +10,11 @@ using namespace support;
 using IdrPicIdAfterRefusal = ModuleFixture;
 
 // One stream: the pictures given, then a flush. Empty when a call failed.
-std::vector<Bytes> StreamOf(host::Encoder& encoder, const std::vector<Bytes>& pictures) {
-    std::vector<Bytes> samples;
+std::vector<Sample> StreamOf(host::Encoder& encoder, const std::vector<Bytes>& pictures) {
+    std::vector<Sample> samples;
     try {
-        for (const Bytes& picture : pictures) {
-            const host::EncodedData data = encoder.Encode(picture);
-            for (size_t i = 0; i < data.pictures.size(); ++i)
-                samples.emplace_back(data.Sample(i).begin(), data.Sample(i).end());
-        }
-        const host::EncodedData data = encoder.Flush();
-        for (size_t i = 0; i < data.pictures.size(); ++i)
-            samples.emplace_back(data.Sample(i).begin(), data.Sample(i).end());
+        for (const Bytes& picture : pictures) AppendSamples(encoder.Encode(picture), samples);
+        AppendSamples(encoder.Flush(), samples);
     } catch (const std::exception&) {
         return {};
     }
@@ -37,7 +31,7 @@ TEST_F(IdrPicIdAfterRefusal, ARefusedPictureIsNoneOfItsStream) {
         int shown = 0;
         for (int64_t count = 0; count < 400; ++count) {
             host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
-            std::vector<Bytes> before;
+            std::vector<Sample> before;
             if (noneBetween) {
                 before = StreamOf(encoder, {clip(0)});
                 ASSERT_EQ(before.size(), 1u);
@@ -53,11 +47,11 @@ TEST_F(IdrPicIdAfterRefusal, ARefusedPictureIsNoneOfItsStream) {
             if (!refused) continue;
             if (noneBetween ? !StreamOf(encoder, {}).empty() : (before = StreamOf(encoder, {clip(2)})).size() != 1)
                 continue;
-            const std::vector<Bytes> after = StreamOf(encoder, {clip(3)});
+            const std::vector<Sample> after = StreamOf(encoder, {clip(3)});
             if (after.empty()) continue;
             ++shown;
             SCOPED_TRACE(testing::Message() << "allocation " << count);
-            EXPECT_NE(IdrPicIdOf(before.back()), IdrPicIdOf(after.front()));
+            EXPECT_NE(IdrPicIdOf(before.back().bytes), IdrPicIdOf(after.front().bytes));
         }
         EXPECT_GT(shown, 0);
     }
