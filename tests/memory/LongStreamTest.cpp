@@ -28,7 +28,9 @@ TEST_F(LongStream, IdrPicIdOfTheNextStreamDiffersAfterItHasWrapped) {
     host::Encoder encoder(host, plugin.CreateCodec(), format, CodedRaw(format));
     Bytes last;
     const auto keepLast = [&](const host::EncodedData& data) {
-        if (!data.pictures.empty()) last.assign(data.Sample(data.pictures.size() - 1).begin(), data.bytes.end());
+        if (data.pictures.empty()) return;
+        const ByteSpan sample = data.Sample(data.pictures.size() - 1);
+        last.assign(sample.begin(), sample.end());
     };
     for (int picture = 0; picture + 1 < kPictures; ++picture) keepLast(encoder.Encode(flat));
     keepLast(encoder.Encode(cut));
