@@ -12,6 +12,10 @@ uint64_t NewInstanceId() {
     return ++last;
 }
 
+FrameStores::Contents StoreContents(bool native) {
+    return native ? FrameStores::Contents::MotionOnly : FrameStores::Contents::SamplesAndMotion;
+}
+
 }  // namespace
 
 H264_DECODER_STRUCTURE::H264_DECODER_STRUCTURE(const DecoderOptions& options, const FrameGeometry& geometry)
@@ -19,10 +23,18 @@ H264_DECODER_STRUCTURE::H264_DECODER_STRUCTURE(const DecoderOptions& options, co
       native_mode(options.native),
       dsp(options.kernels ? *options.kernels : DecoderDspTable()),
       parameter_sets(allocator),
-      dpb(allocator, geometry,
-          options.native ? FrameStores::Contents::MotionOnly : FrameStores::Contents::SamplesAndMotion),
+      dpb(allocator, geometry, StoreContents(native_mode)),
       deblock_records(allocator.NewArray<DeblockRecord>(geometry.FrameSizeInMbs(), "deblock_records")),
       threads(allocator, geometry.PicWidthInMbs, options.threading) {}
+
+void H264_DECODER_STRUCTURE::Reshape(const FrameGeometry& geometry) {
+    threads.WaitDecoderTasksIdle();
+    current_picture.reset();
+    // The old stores go before the new ones are taken, which happens only as the stream needs them.
+    dpb = DecodedPictureBuffer(allocator, geometry, StoreContents(native_mode));
+    deblock_records = {};
+    deblock_records = allocator.NewArray<DeblockRecord>(geometry.FrameSizeInMbs(), "deblock_records");
+}
 
 void H264_DECODER_STRUCTURE::StartStream(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui) {
     threads.WaitDecoderTasksIdle();

@@ -34,7 +34,8 @@ DecoderHandle NewDecoder(const DecoderOptions& options, const FrameGeometry& geo
     return DecoderHandle(decoder.release());
 }
 
-// Uses `decoder` if there is one and it fits, and otherwise replaces it.
+// Uses `decoder` if there is one of the same width, and otherwise replaces it: starting workers again for each change
+// of height would make a stream that alternates between two heights crawl.
 int StartDecoder(NalUnitBytes nal, const DecoderOptions& options, DecoderHandle& decoder) {
     SetDecoderThreading(options.threading);
     const NalUnit unit = ReadNALUnit(nal);
@@ -45,8 +46,9 @@ int StartDecoder(NalUnitBytes nal, const DecoderOptions& options, DecoderHandle&
     const Allocator allocator(options.allocate, options.release);
     if (int error = ParseSeqParameterSet(packet.convertEBSPtoRBSP(unit.payload, allocator), sps, vui)) return error;
 
-    if (decoder && decoder->geometry() != sps.geometry) decoder.reset();
+    if (decoder && decoder->geometry().PicWidthInMbs != sps.geometry.PicWidthInMbs) decoder.reset();
     if (!decoder) decoder = NewDecoder(options, sps.geometry);
+    if (decoder->geometry() != sps.geometry) decoder->Reshape(sps.geometry);
     decoder->StartStream(sps, vui);
     return kSuccessful;
 }

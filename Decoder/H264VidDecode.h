@@ -40,7 +40,8 @@ int H264DecodeInit(NalUnitBytes sps, const DecoderOptions& options, H264_OUTPUT_
 // Waits for the workers and releases everything. Pictures that were not flushed are lost.
 int H264DecodeDeinit(H264_DECODER_STRUCTURE* decoder);
 
-// As H264DecodeDeinit followed by H264DecodeInit, but cheap: the memory is kept when `sps` has the same coded size.
+// As H264DecodeDeinit followed by H264DecodeInit, but cheap: the workers are kept when `sps` has the same width, and
+// the memory of the pictures when it has the same coded size.
 // `handle` may be null; otherwise `options` must be those it was created with.
 int H264DecodeRestart(NalUnitBytes sps, const DecoderOptions& options, H264_OUTPUT_PICTURE_INFO& info,
                       H264_DECODER_STRUCTURE*& handle);

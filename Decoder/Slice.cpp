@@ -16,8 +16,9 @@ namespace {
 int PrepareSliceGroups(const Allocator& allocator, const SliceHeader& header, DECODER_SLICE_CONTEXT& slice) {
     slice.parameters.slice_group_map = nullptr;
     if (header.pps->slice_groups.count == 1) return kSuccessful;
-    if (!slice.slice_group_map)
-        slice.slice_group_map = allocator.NewArray<uint8_t>(header.sps->geometry.FrameSizeInMbs(), "slice_group_map");
+    // A decoder that was reshaped keeps its slice contexts, and the map follows the height of the frames.
+    if (const size_t size = header.sps->geometry.FrameSizeInMbs(); slice.slice_group_map.size() != size)
+        slice.slice_group_map = allocator.NewArray<uint8_t>(size, "slice_group_map");
     slice.parameters.slice_group_map = slice.slice_group_map.data();
     return BuildSliceGroupMap(header.pps->slice_groups, *header.sps, header.slice_group_change_cycle,
                               slice.slice_group_map.span());

@@ -24,7 +24,7 @@ int SequenceDecoder::CheckFit(const SequenceParameterSetInfo& sps) const {
 }
 
 int SequenceDecoder::Start(const NalUnitSpan& unit, bool withWorkers) {
-    // Keeping the old decoder only saves allocating its pictures again.
+    // Keeping the old decoder only saves starting its workers and, at the same height, allocating its pictures again.
     decoder::DecoderHandle old = std::move(handle_);
     if (withWorkers != std::exchange(withWorkers_, withWorkers)) old.reset();
     picture_.reset();

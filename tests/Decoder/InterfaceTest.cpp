@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <vector>
 
 #include "Decoder/syntax/NalUnit.h"
 #include "Decoder/syntax/Sei.h"
 #include "tests/Decoder/LiveDecoder.h"
+#include "tests/support/StreamDecoder.h"
 
 namespace script {
 namespace {
@@ -56,6 +58,35 @@ TEST(DecoderInterface, ReportsItsBufferAndKeepsItsParameters) {
     EXPECT_EQ(H264DecodeSetParam(kParamDecodeFlags, &five, nullptr), kErrorNullArgument);
     EXPECT_EQ(get(kParamVui, decoder.get()), kErrorVuiParamNotPresent);
     EXPECT_EQ(get(17, decoder.get()), kErrorUnsupportedParamType);
+}
+
+// A restart at another height of the same width keeps the workers and their slice contexts, whose map of slice groups
+// then follows the height: the restarted decoder gives what a new one does, taller or shorter than before.
+TEST(DecoderInterface, ARestartAtAnotherHeightDecodesAsANewDecoderDoes) {
+    const Pps dispersed{.sliceGroups = [](BitWriter& bits) { bits.Ues({1, 1}); }};
+    const DecoderOptions options{.threading = true};
+    H264_OUTPUT_PICTURE_INFO info;
+    std::vector<support::DecodedFrame> frames;
+    const auto collect = [&](int result) {
+        EXPECT_EQ(result, 0);
+        if (info.picture_available) frames.push_back(support::CopyFrame(info));
+    };
+    DecoderHandle decoder;
+    for (const int height : {2, 5, 3, 5, 1}) {
+        const Bytes stream = Stream({.profile = 66, .heightInMbs = height}, dispersed,
+                                    {Idr(10).Part(0, 2 * height), Idr(20).Part(1, 2 * height)});
+        const std::vector<NalUnitBytes> units = support::SplitNalUnits(stream);
+        H264_DECODER_STRUCTURE* handle = decoder.release();
+        ASSERT_EQ(H264DecodeRestart(units[0], options, info, handle), 0);
+        decoder.reset(handle);
+        frames.clear();
+        for (const NalUnitBytes unit : units) collect(H264DecodeNAL(unit, info, handle));
+        do collect(H264DecodeFlush(info, handle));
+        while (info.picture_available);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].height, 16 * height);
+        EXPECT_TRUE(frames == support::DecodeStream(stream, options).frames) << height;
+    }
 }
 
 TEST(DecoderInterface, HandsOutACompleteVuiAndToleratesOneThatEndsAfterItsTiming) {
