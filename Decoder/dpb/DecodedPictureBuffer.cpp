@@ -48,7 +48,12 @@ DpbSize ComputeDPBSize(const DECODER_SPS_STRUCTURE& sps) {
 void DecodedPictureBuffer::Reset(const DECODER_SPS_STRUCTURE& sps) {
     Activate(sps);
     UnmarkAllReferences();
-    for (DECODER_FRAME_STORE& store : stores_) store.output = OutputState::Done;
+    // A store kept from the last stream is filled again, as a new one is, so that a lost macroblock or reference shows
+    // nothing of that stream.
+    for (DECODER_FRAME_STORE& store : stores_) {
+        store.output = OutputState::Done;
+        store.blank = true;
+    }
     queued_ = 0;
     // A stream may use fewer stores than it may need, so they are filled as they are first claimed.
     while (stores_.size() < size_.base_store_count) stores_.AddBlankFrame();

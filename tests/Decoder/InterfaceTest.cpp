@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "Decoder/syntax/NalUnit.h"
@@ -60,32 +61,36 @@ TEST(DecoderInterface, ReportsItsBufferAndKeepsItsParameters) {
     EXPECT_EQ(get(17, decoder.get()), kErrorUnsupportedParamType);
 }
 
-// A restart at another height of the same width keeps the workers and their slice contexts, whose map of slice groups
-// then follows the height: the restarted decoder gives what a new one does, taller or shorter than before.
-TEST(DecoderInterface, ARestartAtAnotherHeightDecodesAsANewDecoderDoes) {
+// A restart keeps the workers and their slice contexts at another height of the same width, and the stores too at the
+// same size: the restarted decoder gives what a new one does, taller or shorter than before, and a picture that lacks
+// macroblocks shows nothing of the stream before.
+TEST(DecoderInterface, ARestartDecodesAsANewDecoderDoes) {
     const Pps dispersed{.sliceGroups = [](BitWriter& bits) { bits.Ues({1, 1}); }};
     const DecoderOptions options{.threading = true};
     H264_OUTPUT_PICTURE_INFO info;
-    std::vector<support::DecodedFrame> frames;
+    support::DecodedStream decoded;
     const auto collect = [&](int result) {
-        EXPECT_EQ(result, 0);
-        if (info.picture_available) frames.push_back(support::CopyFrame(info));
+        if (result != 0) decoded.errors.push_back(result);
+        if (info.picture_available) decoded.frames.push_back(support::CopyFrame(info));
     };
     DecoderHandle decoder;
-    for (const int height : {2, 5, 3, 5, 1}) {
-        const Bytes stream = Stream({.profile = 66, .heightInMbs = height}, dispersed,
-                                    {Idr(10).Part(0, 2 * height), Idr(20).Part(1, 2 * height)});
+    for (const auto& [height, whole] : {std::pair{2, true}, {5, true}, {3, true}, {5, true}, {5, false}, {1, true}}) {
+        std::vector<Slice> groups = {Idr(10).Part(0, 2 * height), Idr(20).Part(1, 2 * height)};
+        if (!whole) groups.pop_back();
+        const Bytes stream = Stream({.profile = 66, .heightInMbs = height}, dispersed, groups);
         const std::vector<NalUnitBytes> units = support::SplitNalUnits(stream);
         H264_DECODER_STRUCTURE* handle = decoder.release();
         ASSERT_EQ(H264DecodeRestart(units[0], options, info, handle), 0);
         decoder.reset(handle);
-        frames.clear();
+        decoded = {};
         for (const NalUnitBytes unit : units) collect(H264DecodeNAL(unit, info, handle));
         do collect(H264DecodeFlush(info, handle));
         while (info.picture_available);
-        ASSERT_EQ(frames.size(), 1u);
-        EXPECT_EQ(frames[0].height, 16 * height);
-        EXPECT_TRUE(frames == support::DecodeStream(stream, options).frames) << height;
+        const support::DecodedStream expected = support::DecodeStream(stream, options);
+        ASSERT_EQ(decoded.frames.size(), 1u);
+        EXPECT_EQ(decoded.frames[0].height, 16 * height);
+        EXPECT_TRUE(decoded.frames == expected.frames) << height;
+        EXPECT_EQ(decoded.errors, expected.errors) << height;
     }
 }
 
