@@ -67,25 +67,13 @@ TEST(DecoderInterface, ReportsItsBufferAndKeepsItsParameters) {
 TEST(DecoderInterface, ARestartDecodesAsANewDecoderDoes) {
     const Pps dispersed{.sliceGroups = [](BitWriter& bits) { bits.Ues({1, 1}); }};
     const DecoderOptions options{.threading = true};
-    H264_OUTPUT_PICTURE_INFO info;
-    support::DecodedStream decoded;
-    const auto collect = [&](int result) {
-        if (result != 0) decoded.errors.push_back(result);
-        if (info.picture_available) decoded.frames.push_back(support::CopyFrame(info));
-    };
     DecoderHandle decoder;
     for (const auto& [height, whole] : {std::pair{2, true}, {5, true}, {3, true}, {5, true}, {5, false}, {1, true}}) {
         std::vector<Slice> groups = {Idr(10).Part(0, 2 * height), Idr(20).Part(1, 2 * height)};
         if (!whole) groups.pop_back();
         const Bytes stream = Stream({.profile = 66, .heightInMbs = height}, dispersed, groups);
-        const std::vector<NalUnitBytes> units = support::SplitNalUnits(stream);
-        H264_DECODER_STRUCTURE* handle = decoder.release();
-        ASSERT_EQ(H264DecodeRestart(units[0], options, info, handle), 0);
-        decoder.reset(handle);
-        decoded = {};
-        for (const NalUnitBytes unit : units) collect(H264DecodeNAL(unit, info, handle));
-        do collect(H264DecodeFlush(info, handle));
-        while (info.picture_available);
+        const support::DecodedStream decoded = support::DecodeStream(stream, decoder, options);
+        ASSERT_NE(decoder, nullptr);
         const support::DecodedStream expected = support::DecodeStream(stream, options);
         ASSERT_EQ(decoded.frames.size(), 1u);
         EXPECT_EQ(decoded.frames[0].height, 16 * height);

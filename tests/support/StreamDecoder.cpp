@@ -43,8 +43,10 @@ DecodedFrame CopyFrame(const H264_OUTPUT_PICTURE_INFO& info) {
             CopyPlane(info.planes[2], info.chroma_pitch, info.chroma_width, info.chroma_height)};
 }
 
-std::vector<int> DecodeStreamTo(const PictureSink& sink, std::span<const uint8_t> stream, const DecoderOptions& options,
-                                uint32_t decodeFlags) {
+namespace {
+
+std::vector<int> DecodeStreamWith(const PictureSink& sink, std::span<const uint8_t> stream, DecoderHandle& handle,
+                                  const DecoderOptions& options, uint32_t decodeFlags) {
     std::vector<int> errors;
     H264_OUTPUT_PICTURE_INFO info;
     const auto collect = [&](int result) {
@@ -52,18 +54,19 @@ std::vector<int> DecodeStreamTo(const PictureSink& sink, std::span<const uint8_t
         if (info.picture_available) sink(info);
     };
 
-    DecoderHandle handle;
+    bool started = false;
     for (const NalUnitBytes unit : SplitNalUnits(stream)) {
-        if (handle) {
+        if (started) {
             collect(H264DecodeNAL(unit, info, handle.get()));
         } else if (ReadNALUnit(unit).nal_unit_type == NalUnitType::Sps) {
-            H264_DECODER_STRUCTURE* created = nullptr;
-            collect(H264DecodeInit(unit, options, info, created));
-            handle.reset(created);
-            H264DecodeSetParam(kParamDecodeFlags, &decodeFlags, created);
+            H264_DECODER_STRUCTURE* restarted = handle.release();
+            collect(H264DecodeRestart(unit, options, info, restarted));
+            handle.reset(restarted);
+            started = restarted != nullptr;
+            H264DecodeSetParam(kParamDecodeFlags, &decodeFlags, restarted);
         }
     }
-    if (!handle) return errors;
+    if (!started) return errors;
     do {
         collect(H264DecodeFlush(info, handle.get()));
     } while (info.picture_available);
@@ -71,11 +74,25 @@ std::vector<int> DecodeStreamTo(const PictureSink& sink, std::span<const uint8_t
     return errors;
 }
 
-DecodedStream DecodeStream(std::span<const uint8_t> stream, const DecoderOptions& options, uint32_t decodeFlags) {
+}  // namespace
+
+std::vector<int> DecodeStreamTo(const PictureSink& sink, std::span<const uint8_t> stream, const DecoderOptions& options,
+                                uint32_t decodeFlags) {
+    DecoderHandle handle;
+    return DecodeStreamWith(sink, stream, handle, options, decodeFlags);
+}
+
+DecodedStream DecodeStream(std::span<const uint8_t> stream, DecoderHandle& decoder, const DecoderOptions& options,
+                           uint32_t decodeFlags) {
     DecodedStream decoded;
     const auto keep = [&](const H264_OUTPUT_PICTURE_INFO& info) { decoded.frames.push_back(CopyFrame(info)); };
-    decoded.errors = DecodeStreamTo(keep, stream, options, decodeFlags);
+    decoded.errors = DecodeStreamWith(keep, stream, decoder, options, decodeFlags);
     return decoded;
+}
+
+DecodedStream DecodeStream(std::span<const uint8_t> stream, const DecoderOptions& options, uint32_t decodeFlags) {
+    DecoderHandle decoder;
+    return DecodeStream(stream, decoder, options, decodeFlags);
 }
 
 }  // namespace support

@@ -38,6 +38,11 @@ DecodedFrame CopyFrame(const decoder::H264_OUTPUT_PICTURE_INFO& info);
 DecodedStream DecodeStream(std::span<const uint8_t> stream, const decoder::DecoderOptions& options = {},
                            uint32_t decodeFlags = decoder::kAllDecodeFlags);
 
+// The same with `decoder`, which is restarted at that set, or created there if it is null, and kept for the next call.
+DecodedStream DecodeStream(std::span<const uint8_t> stream, decoder::DecoderHandle& decoder,
+                           const decoder::DecoderOptions& options = {},
+                           uint32_t decodeFlags = decoder::kAllDecodeFlags);
+
 // The same without keeping the pictures. Returns the errors.
 std::vector<int> DecodeStreamTo(const PictureSink& sink, std::span<const uint8_t> stream,
                                 const decoder::DecoderOptions& options = {},
