@@ -16,6 +16,10 @@ FrameStores::Contents StoreContents(bool native) {
     return native ? FrameStores::Contents::MotionOnly : FrameStores::Contents::SamplesAndMotion;
 }
 
+Buffer<DeblockRecord> NewDeblockRecords(const Allocator& allocator, const FrameGeometry& geometry) {
+    return allocator.NewArray<DeblockRecord>(geometry.FrameSizeInMbs(), "deblock_records");
+}
+
 }  // namespace
 
 H264_DECODER_STRUCTURE::H264_DECODER_STRUCTURE(const DecoderOptions& options, const FrameGeometry& geometry)
@@ -24,16 +28,16 @@ H264_DECODER_STRUCTURE::H264_DECODER_STRUCTURE(const DecoderOptions& options, co
       dsp(options.kernels ? *options.kernels : DecoderDspTable()),
       parameter_sets(allocator),
       dpb(allocator, geometry, StoreContents(native_mode)),
-      deblock_records(allocator.NewArray<DeblockRecord>(geometry.FrameSizeInMbs(), "deblock_records")),
+      deblock_records(NewDeblockRecords(allocator, geometry)),
       threads(allocator, geometry.PicWidthInMbs, options.threading) {}
 
 void H264_DECODER_STRUCTURE::Reshape(const FrameGeometry& geometry) {
     threads.WaitDecoderTasksIdle();
     current_picture.reset();
-    // The old stores go before the new ones are taken, which happens only as the stream needs them.
+    // The old stores and records go before the new ones are taken; the stores are taken only as the stream needs them.
     dpb = DecodedPictureBuffer(allocator, geometry, StoreContents(native_mode));
     deblock_records = {};
-    deblock_records = allocator.NewArray<DeblockRecord>(geometry.FrameSizeInMbs(), "deblock_records");
+    deblock_records = NewDeblockRecords(allocator, geometry);
 }
 
 void H264_DECODER_STRUCTURE::StartStream(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui) {
