@@ -31,19 +31,17 @@ H264_DECODER_STRUCTURE::H264_DECODER_STRUCTURE(const DecoderOptions& options, co
       deblock_records(NewDeblockRecords(allocator, geometry)),
       threads(allocator, geometry.PicWidthInMbs, options.threading) {}
 
-void H264_DECODER_STRUCTURE::Reshape(const FrameGeometry& geometry) {
-    threads.WaitDecoderTasksIdle();
-    current_picture.reset();
-    // The old stores and records go before the new ones are taken; the stores are taken only as the stream needs them.
-    dpb = DecodedPictureBuffer(allocator, geometry, StoreContents(native_mode));
-    deblock_records = {};
-    deblock_records = NewDeblockRecords(allocator, geometry);
-}
-
 void H264_DECODER_STRUCTURE::StartStream(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui) {
     threads.WaitDecoderTasksIdle();
     threads.TakeFailure();
     current_picture.reset();
+    if (geometry() != sps.geometry) {
+        // The old stores and records go before the new ones are taken; the stores are taken only as the stream needs
+        // them.
+        dpb = DecodedPictureBuffer(allocator, sps.geometry, StoreContents(native_mode));
+        deblock_records = {};
+        deblock_records = NewDeblockRecords(allocator, sps.geometry);
+    }
     static_cast<StreamState&>(*this) = {};
     instance_id = NewInstanceId();
 

@@ -49,11 +49,8 @@ struct H264_DECODER_STRUCTURE : StreamState {
     // Throws std::bad_alloc.
     H264_DECODER_STRUCTURE(const DecoderOptions& options, const FrameGeometry& geometry);
 
-    // Gives up the pictures and the stores for those of `geometry`, which has the same width, so that a stream whose
-    // frames change height keeps its workers and slice contexts. StartStream must follow. Throws std::bad_alloc.
-    void Reshape(const FrameGeometry& geometry);
-
-    // Forgets all parameter sets and pictures, and begins with `sps`, of the same geometry. Throws std::bad_alloc.
+    // Forgets all parameter sets and pictures, and begins with `sps`, of the same width. At another height the stores
+    // are built anew, and the workers and their slice contexts stay. Throws std::bad_alloc.
     void StartStream(const DECODER_SPS_STRUCTURE& sps, const DECODER_VUI_STRUCTURE& vui);
 
     const FrameGeometry& geometry() const { return dpb.stores().geometry(); }

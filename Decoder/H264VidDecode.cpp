@@ -48,7 +48,6 @@ int StartDecoder(NalUnitBytes nal, const DecoderOptions& options, DecoderHandle&
 
     if (decoder && decoder->geometry().PicWidthInMbs != sps.geometry.PicWidthInMbs) decoder.reset();
     if (!decoder) decoder = NewDecoder(options, sps.geometry);
-    if (decoder->geometry() != sps.geometry) decoder->Reshape(sps.geometry);
     decoder->StartStream(sps, vui);
     return kSuccessful;
 }

@@ -16,7 +16,7 @@ namespace {
 int PrepareSliceGroups(const Allocator& allocator, const SliceHeader& header, DECODER_SLICE_CONTEXT& slice) {
     slice.parameters.slice_group_map = nullptr;
     if (header.pps->slice_groups.count == 1) return kSuccessful;
-    // A decoder that was reshaped keeps its slice contexts, and the map follows the height of the frames.
+    // A decoder that starts a stream of another height keeps its slice contexts, and the map follows the height.
     if (const size_t size = header.sps->geometry.FrameSizeInMbs(); slice.slice_group_map.size() != size)
         slice.slice_group_map = allocator.NewArray<uint8_t>(size, "slice_group_map");
     slice.parameters.slice_group_map = slice.slice_group_map.data();
