@@ -1,34 +1,13 @@
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "tests/codec/ModuleFixture.h"
-
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h, which it needs.
-#include <tlhelp32.h>
-#endif
+#include "tests/support/Threads.h"
 
 namespace {
 
 using namespace support;
 using ManyInstances = ModuleFixture;
-
-size_t CountThreads() {
-#ifdef _WIN32
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    size_t count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
-#else
-    return size_t(std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}));
-#endif
-}
 
 // A thread that was joined may be listed a moment longer.
 bool ThreadCountReturnsTo(size_t count) {

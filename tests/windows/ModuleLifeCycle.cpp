@@ -2,8 +2,6 @@
 // instances across threads, and ending the process while instances still work. Each scenario runs in a child process
 // of its own under a time limit, so that a hang or a crash shows as that child's outcome.
 #include <windows.h>
-// After the header that it needs.
-#include <tlhelp32.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +16,7 @@
 
 #include "host/Clip.h"
 #include "host/Drivers.h"
+#include "tests/support/Threads.h"
 
 namespace {
 
@@ -25,18 +24,6 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kFormat = 3470;  // small coded pictures, and the decoder runs its workers
 constexpr int kFrames = 4;
-
-int ThreadCount() {
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
-}
 
 // Committed private memory, from the address space itself.
 size_t PrivateBytes() {
@@ -51,7 +38,7 @@ size_t PrivateBytes() {
 
 // Both probes take the lowest free entry, so they climb when entries are taken and never given back.
 struct Counts {
-    int threads;
+    size_t threads;
     uintptr_t nextHandle;
     DWORD nextTlsIndex;
     size_t privateBytes;
@@ -59,14 +46,14 @@ struct Counts {
 
 Counts Measure() {
     const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    Counts counts{ThreadCount(), reinterpret_cast<uintptr_t>(event), TlsAlloc(), PrivateBytes()};
+    Counts counts{support::CountThreads(), reinterpret_cast<uintptr_t>(event), TlsAlloc(), PrivateBytes()};
     CloseHandle(event);
     TlsFree(counts.nextTlsIndex);
     return counts;
 }
 
 void Print(const char* label, const Counts& counts) {
-    std::printf("%-28s threads %3d  next handle %5zu  next TLS slot %4lu  private %7zu KiB\n", label, counts.threads,
+    std::printf("%-28s threads %3zu  next handle %5zu  next TLS slot %4lu  private %7zu KiB\n", label, counts.threads,
                 static_cast<size_t>(counts.nextHandle), counts.nextTlsIndex, counts.privateBytes / 1024);
     std::fflush(stdout);
 }
@@ -149,9 +136,9 @@ int LoadUnloadCycles(int cycles) {
             const host::Plugin plugin(host);
             if (Workload(plugin) != kFrames) return Fail("frames were lost");
             if (CanUnload(plugin) != 0) return Fail("can-unload refuses with every instance released");
-            const int threads = ThreadCount();
+            const size_t threads = support::CountThreads();
             if (threads != before.threads) {
-                std::printf("threads with can-unload answering yes: %d, before the load: %d\n", threads,
+                std::printf("threads with can-unload answering yes: %zu, before the load: %zu\n", threads,
                             before.threads);
                 return Fail("a thread of the module outlives its instances");
             }
@@ -168,9 +155,8 @@ int LoadUnloadCycles(int cycles) {
     std::printf("%d cycles in %.1f s\n", cycles, seconds);
     int faults = 0;
     if (last.threads != before.threads) faults += Fail("threads were left behind by the cycles");
-    // The thread library sometimes still holds a handle or two of the last cycle's threads; a leak grows with the
-    // cycles.
-    constexpr uintptr_t kHandleSlack = 4 * sizeof(HANDLE);
+    // Now and then a handle of a late cycle is still held; a leak grows with the cycles. Handle values step by 4.
+    constexpr uintptr_t kHandleSlack = 8 * 4;
     if (last.nextHandle > before.nextHandle + kHandleSlack) faults += Fail("handles were left behind by the cycles");
     if (last.nextTlsIndex != before.nextTlsIndex) faults += Fail("TLS slots were left behind by the cycles");
     if (last.privateBytes > loadedBytes + (4 << 20)) faults += Fail("memory was left behind by the cycles");
@@ -180,7 +166,7 @@ int LoadUnloadCycles(int cycles) {
 // Created on one thread, used on a second, released on a third; then the module is unloaded.
 int AcrossThreads() {
     Samples();
-    const int threadsBefore = ThreadCount();
+    const size_t threadsBefore = support::CountThreads();
     int faults = 0;
     {
         host::Host host;
@@ -195,7 +181,7 @@ int AcrossThreads() {
             std::thread([&] { codec = {}; }).join();
             if (CanUnload(plugin) != 0) faults += Fail("can-unload refuses after the last release");
         }
-        if (ThreadCount() != threadsBefore) faults += Fail("threads outlive the released instances");
+        if (support::CountThreads() != threadsBefore) faults += Fail("threads outlive the released instances");
     }
     if (!faults) std::printf("20 rounds: created, used and released on three threads\n");
     return faults;
@@ -264,7 +250,8 @@ int EndWhileBusy(Ending ending) {
         }
     }).detach();
     while (*plays < 3) std::this_thread::sleep_for(10ms);
-    std::printf("ending the process with an instance at work (%d plays, %d threads)\n", plays->load(), ThreadCount());
+    std::printf("ending the process with an instance at work (%d plays, %zu threads)\n", plays->load(),
+                support::CountThreads());
     std::fflush(stdout);
     if (ending == Ending::ExitProcess) ExitProcess(0);
     return 0;
@@ -282,7 +269,7 @@ std::unique_ptr<Application> application;
 int EndWithStaticInstance() {
     Samples();
     application = std::make_unique<Application>();
-    std::printf("returning from main with the instance in a static (%d threads)\n", ThreadCount());
+    std::printf("returning from main with the instance in a static (%zu threads)\n", support::CountThreads());
     std::fflush(stdout);
     return 0;
 }
@@ -295,7 +282,7 @@ int EndWithIdleInstance() {
     Ref<ICodec> codec = plugin->CreateCodec();
     StartPlaying(*plugin, codec).release();
     codec.Detach();
-    std::printf("returning from main with an idle instance (%d threads)\n", ThreadCount());
+    std::printf("returning from main with an idle instance (%zu threads)\n", support::CountThreads());
     std::fflush(stdout);
     return 0;
 }
