@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/Clip.h"
@@ -85,24 +86,22 @@ const std::vector<host::Bytes>& Samples() {
     return *samples;
 }
 
-// Plays the stream on `codec` (which starts the decoder's workers) and returns the number of frames shown.
-int Play(const host::Plugin& plugin, const Ref<ICodec>& codec) {
-    const host::Format format = host::FindFormat(plugin, kFormat);
-    int frames = 0;
-    host::StreamDecoder decoder(plugin.GetHost(), codec, format, host::MakeRawFormat(plugin.GetHost(), format),
-                                [&](host::ByteSpan) { ++frames; });
-    for (const host::Bytes& sample : Samples()) decoder.DecodeSample(sample);
-    decoder.Finish();
-    return frames;
-}
-
-// Feeds the stream to `codec` and stops before the end, so that the decoder's workers stay, waiting for more.
-std::unique_ptr<host::StreamDecoder> StartPlaying(const host::Plugin& plugin, const Ref<ICodec>& codec) {
+// Feeds the stream to `codec` (which starts the decoder's workers) and stops before the end, so that the workers stay,
+// waiting for more.
+std::unique_ptr<host::StreamDecoder> StartPlaying(
+    const host::Plugin& plugin, const Ref<ICodec>& codec, host::StreamDecoder::FrameSink sink = [](host::ByteSpan) {}) {
     const host::Format format = host::FindFormat(plugin, kFormat);
     auto decoder = std::make_unique<host::StreamDecoder>(
-        plugin.GetHost(), codec, format, host::MakeRawFormat(plugin.GetHost(), format), [](host::ByteSpan) {});
+        plugin.GetHost(), codec, format, host::MakeRawFormat(plugin.GetHost(), format), std::move(sink));
     for (const host::Bytes& sample : Samples()) decoder->DecodeSample(sample);
     return decoder;
+}
+
+// Plays the whole stream on `codec` and returns the number of frames shown.
+int Play(const host::Plugin& plugin, const Ref<ICodec>& codec) {
+    int frames = 0;
+    StartPlaying(plugin, codec, [&](host::ByteSpan) { ++frames; })->Finish();
+    return frames;
 }
 
 // Encodes a few frames and plays them, each on an instance of its own.
@@ -189,18 +188,21 @@ int AcrossThreads() {
 
 int Live(host::Host& host) { return host.GetEnvironment().liveObjects; }
 
-// A host starts the module and unloads it without shutting it down, and goes; a new host loads it, starts it and
-// shuts it down. The new host's factory must be the one kept and released, and nothing of the old host touched.
+// A host starts the module and unloads it without shutting it down, and goes. Whether the start-up succeeded.
+bool LeaveStarted() {
+    const auto gone = std::make_unique<host::Host>();
+    const host::Module module;  // unloaded before the host goes
+    if (module.startup(&gone->Interface()) != 0) return false;
+    std::printf("first host %p: live %d, released %d\n", static_cast<void*>(gone.get()), Live(*gone),
+                gone->IsEverythingReleased());
+    return true;
+}
+
+// After that, a new host loads the module, starts it and shuts it down. The new host's factory must be the one kept
+// and released, and nothing of the old host touched.
 int NewHostAfterUnloadWithoutShutdown() {
-    auto first = std::make_unique<host::Host>();
-    {
-        host::Module module;
-        if (module.startup(&first->Interface()) != 0) return Fail("first start-up refused");
-        std::printf("first host %p: live %d, released %d\n", static_cast<void*>(first.get()), Live(*first),
-                    first->IsEverythingReleased());
-    }  // unloaded without a shutdown
-    first.reset();
-    auto second = std::make_unique<host::Host>();
+    if (!LeaveStarted()) return Fail("first start-up refused");
+    const auto second = std::make_unique<host::Host>();  // where the first one was, as it happens
     std::printf("second host %p: live %d\n", static_cast<void*>(second.get()), Live(*second));
     int faults = 0;
     host::Module module;
@@ -217,13 +219,8 @@ int NewHostAfterUnloadWithoutShutdown() {
 // As above, but the second start-up passes no host: the module starts with no factory kept, so the shutdown must
 // release nothing, and least of all into the memory of the host that went.
 int NoHostAfterUnloadWithoutShutdown() {
-    auto first = std::make_unique<host::Host>();
-    {
-        host::Module module;
-        if (module.startup(&first->Interface()) != 0) return Fail("first start-up refused");
-    }
-    first.reset();
-    auto second = std::make_unique<host::Host>();  // where the first one was, as it happens
+    if (!LeaveStarted()) return Fail("first start-up refused");
+    const auto second = std::make_unique<host::Host>();  // where the first one was, as it happens
     host::Module module;
     int faults = 0;
     if (module.startup(nullptr) != 0) faults += Fail("start-up without a host refused");
