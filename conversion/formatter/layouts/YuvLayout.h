@@ -24,6 +24,7 @@ struct YuvLayout {
     RasterShape shape;
     RowUnpacker* UnpackRow;
     RowPacker* PackRow;
+    bool holdsStream = false;  // the raster's line is its stream, byte for byte
 
     PairOrder Order(const FormatterInfo_t& info) const {
         const bool chromaFirst =
@@ -47,7 +48,7 @@ namespace yuv10_6 {
 RowUnpacker UnpackRow;
 RowPacker PackRow;
 }  // namespace yuv10_6
-inline constexpr YuvLayout kYuv10_6{{RasterShape::Packing::YCbCr, 2}, yuv10_6::UnpackRow, yuv10_6::PackRow};
+inline constexpr YuvLayout kYuv10_6{{RasterShape::Packing::YCbCr, 2}, yuv10_6::UnpackRow, yuv10_6::PackRow, true};
 
 // Signed words with 14 fraction bits: luma from 0 (black) to 1 (white), chroma from -0.5 to 0.5.
 namespace yuv2_14 {

@@ -7,13 +7,14 @@
 namespace conversion {
 namespace {
 
-template <typename Source, typename Sample, typename Map>
-void SplitFrom(int first, const Source* stream, int pixels, PairOrder order, Map map, PlanarRow<Sample> samples) {
+// `stream(i)` gives sample i of the stream.
+template <typename Sample, typename Stream>
+void SplitFrom(int first, Stream stream, int pixels, PairOrder order, PlanarRow<Sample> samples) {
     const int lumaAt = order == PairOrder::YCbYCr ? 0 : 1;
     for (int x = first; x < pixels; ++x) {
-        samples.y[x] = static_cast<Sample>(map(stream[2 * x + lumaAt]));
+        samples.y[x] = static_cast<Sample>(stream(2 * x + lumaAt));
         Sample* chroma = x % 2 == 0 ? samples.cb : samples.cr;
-        chroma[x / 2] = static_cast<Sample>(map(stream[2 * x + 1 - lumaAt]));
+        chroma[x / 2] = static_cast<Sample>(stream(2 * x + 1 - lumaAt));
     }
 }
 
@@ -22,15 +23,18 @@ void SplitFrom(int first, const Source* stream, int pixels, PairOrder order, Map
 void SplitBytes(const uint8_t* stream, int pixels, PairOrder order, PlanarRow<uint8_t> samples) {
     const int done = SplitBytesSse2(stream, pixels, order, samples);
     SplitFrom(
-        done, stream, pixels, order, [](int code) { return code; }, samples);
+        done, [=](int i) { return stream[i]; }, pixels, order, samples);
 }
 
-void SplitLevels(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples) {
-    int done = platform::CpuFeatures().avx2 ? SplitLevelsAvx2(stream, pixels, order, reduction, samples) : 0;
-    if (done < pixels) done += SplitLevelsSse2(stream + 2 * done, pixels - done, order, reduction, samples.Right(done));
+void SplitLevels(const uint8_t* levels, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples) {
+    int done = platform::CpuFeatures().avx2 ? SplitLevelsAvx2(levels, pixels, order, reduction, samples) : 0;
+    if (done < pixels)
+        done +=
+            SplitLevelsSse2(levels + 2 * done * sizeof(uint16_t), pixels - done, order, reduction, samples.Right(done));
     const int half = reduction.rounds ? 1 << (reduction.shift - 1) : 0;
     SplitFrom(
-        done, stream, pixels, order, [&](int level) { return (level + half) >> reduction.shift; }, samples);
+        done, [&](int i) { return (LoadSample<uint16_t>(levels, i) + half) >> reduction.shift; }, pixels, order,
+        samples);
 }
 
 template <typename Sample>

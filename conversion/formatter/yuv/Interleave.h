@@ -15,7 +15,8 @@ struct Reduction {
     int shift;  // at least 2
     bool rounds;
 };
-void SplitLevels(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples);
+// `levels` is a stream of 16-bit levels at any alignment, such as a raster that holds them.
+void SplitLevels(const uint8_t* levels, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples);
 
 // How codes reach a stream in the host's raster. Streamed stores pass by the caches where the stream is 16-byte
 // aligned, for a raster that would not stay in them until the host reads it; they are weakly ordered, so the writer
@@ -59,7 +60,7 @@ void Merge(PlanarRow<const Source> samples, int pixels, PairOrder order, Map map
 
 // These convert the whole vectors of a line and return how many pixels that was.
 int SplitBytesSse2(const uint8_t* stream, int pixels, PairOrder order, PlanarRow<uint8_t> samples);
-int SplitLevelsSse2(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction,
+int SplitLevelsSse2(const uint8_t* levels, int pixels, PairOrder order, Reduction reduction,
                     PlanarRow<int16_t> samples);
 template <typename Sample>
 int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream,
@@ -67,7 +68,7 @@ int MergeBytesSse2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order
 int MergeBytesOfMeanSse2(PlanarRow<const uint8_t> samples, LowerChroma lower, int pixels, PairOrder order, Range limits,
                          uint8_t* stream, Stores stores = Stores::Cached);
 // The same for a processor with AVX2 only.
-int SplitLevelsAvx2(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction,
+int SplitLevelsAvx2(const uint8_t* levels, int pixels, PairOrder order, Reduction reduction,
                     PlanarRow<int16_t> samples);
 template <typename Sample>
 int MergeBytesAvx2(PlanarRow<const uint8_t> samples, int pixels, PairOrder order, Range limits, Sample* stream,

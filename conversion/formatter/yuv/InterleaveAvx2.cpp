@@ -111,13 +111,11 @@ int MergeBy(PairOrder order, PlanarRow<const uint8_t> samples, int pixels, Range
 
 }  // namespace
 
-int SplitLevelsAvx2(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction,
+int SplitLevelsAvx2(const uint8_t* levels, int pixels, PairOrder order, Reduction reduction,
                     PlanarRow<int16_t> samples) {
     // The last bit is shifted out by a mean with zero, which rounds without leaving 16 bits.
     const __m128i shift = _mm_cvtsi32_si128(reduction.shift - reduction.rounds);
-    const auto truncated = [=](int i) {
-        return _mm256_srl_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(stream + i)), shift);
-    };
+    const auto truncated = [=](int i) { return _mm256_srl_epi16(Load(levels + i * sizeof(uint16_t)), shift); };
     const auto rounded = [=](int i) { return _mm256_avg_epu16(truncated(i), _mm256_setzero_si256()); };
     return reduction.rounds ? Split(order, rounded, pixels, samples) : Split(order, truncated, pixels, samples);
 }

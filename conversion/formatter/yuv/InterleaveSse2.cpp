@@ -93,12 +93,12 @@ int SplitBytesSse2(const uint8_t* stream, int pixels, PairOrder order, PlanarRow
         order, load, [](__m128i a, __m128i b) { return UnzipBytes(a, b); }, pixels, samples);
 }
 
-int SplitLevelsSse2(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction,
+int SplitLevelsSse2(const uint8_t* levels, int pixels, PairOrder order, Reduction reduction,
                     PlanarRow<int16_t> samples) {
     const auto unzip = [](__m128i a, __m128i b) { return UnzipWords(a, b); };
     // The last bit is shifted out by a mean with zero, which rounds without leaving 16 bits.
     const __m128i shift = _mm_cvtsi32_si128(reduction.shift - reduction.rounds);
-    const auto truncated = [=](int i) { return _mm_srl_epi16(Load(stream + i), shift); };
+    const auto truncated = [=](int i) { return _mm_srl_epi16(Load(levels + i * sizeof(uint16_t)), shift); };
     const auto rounded = [=](int i) { return _mm_avg_epu16(truncated(i), _mm_setzero_si128()); };
     return reduction.rounds ? Split(order, rounded, unzip, pixels, samples)
                             : Split(order, truncated, unzip, pixels, samples);

@@ -127,12 +127,26 @@ TEST(MergeBytes, LevelsAreTheLimitedCodesInTheHighByte) { ExpectEachCodeHeldToTh
 namespace conversion {
 namespace {
 
-using SplitForm = int (*)(const uint16_t*, int, PairOrder, Reduction, PlanarRow<int16_t>);
+using SplitForm = int (*)(const uint8_t*, int, PairOrder, Reduction, PlanarRow<int16_t>);
 
-int WholeSplit(const uint16_t* stream, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples) {
-    SplitLevels(stream, pixels, order, reduction, samples);
+int WholeSplit(const uint8_t* levels, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples) {
+    SplitLevels(levels, pixels, order, reduction, samples);
     return pixels;
 }
+
+// Levels as a raster may hold them, `misalignment` bytes off a 16-byte boundary.
+class Levels {
+public:
+    Levels(int count, int misalignment, std::minstd_rand& random)
+        : bytes_(Noise(sizeof(uint16_t) * count + misalignment, random)), misalignment_(misalignment) {}
+
+    const uint8_t* data() const { return bytes_.data() + misalignment_; }
+    int operator[](int i) const { return LoadSample<uint16_t>(data(), i); }
+
+private:
+    Bytes bytes_;
+    int misalignment_;
+};
 
 TEST(SplitLevels, EachLevelIsShiftedDownAndMayBeRoundedToItsComponent) {
     std::vector<SplitForm> forms{WholeSplit, SplitLevelsSse2};
@@ -141,25 +155,25 @@ TEST(SplitLevels, EachLevelIsShiftedDownAndMayBeRoundedToItsComponent) {
     for (size_t form = 0; form < forms.size(); ++form)
         for (const int pixels : {2, 30, 32, 34, 64, 96, 126, 1920 + 18})
             for (const PairOrder order : {PairOrder::CbYCrY, PairOrder::YCbYCr})
-                for (const Reduction reduction : {Reduction{2, false}, Reduction{6, true}, Reduction{8, true}}) {
-                    std::vector<uint16_t> stream(2 * pixels);
-                    for (uint16_t& level : stream) level = static_cast<uint16_t>(random());
-                    std::vector<int16_t> y(pixels), cb(pixels / 2), cr(pixels / 2);
-                    const int done =
-                        forms[form](stream.data(), pixels, order, reduction, {y.data(), cb.data(), cr.data()});
-                    ASSERT_TRUE(done % 2 == 0 && done <= pixels && (done > 0 || pixels < 64))
-                        << "form " << form << ", " << pixels << " pixels: " << done;
+                for (const Reduction reduction : {Reduction{2, false}, Reduction{6, true}, Reduction{8, true}})
+                    for (const int misalignment : {0, 1}) {
+                        const Levels stream(2 * pixels, misalignment, random);
+                        std::vector<int16_t> y(pixels), cb(pixels / 2), cr(pixels / 2);
+                        const int done =
+                            forms[form](stream.data(), pixels, order, reduction, {y.data(), cb.data(), cr.data()});
+                        ASSERT_TRUE(done % 2 == 0 && done <= pixels && (done > 0 || pixels < 64))
+                            << "form " << form << ", " << pixels << " pixels: " << done;
 
-                    const int half = reduction.rounds ? 1 << (reduction.shift - 1) : 0;
-                    const auto code = [&](int level) { return (level + half) >> reduction.shift; };
-                    const int lumaAt = order == PairOrder::YCbYCr ? 0 : 1;
-                    for (int x = 0; x < done; ++x) {
-                        const std::vector<int16_t>& chroma = x % 2 == 0 ? cb : cr;
-                        ASSERT_EQ(y[x], code(stream[2 * x + lumaAt])) << "form " << form << ", luma " << x;
-                        ASSERT_EQ(chroma[x / 2], code(stream[2 * x + 1 - lumaAt]))
-                            << "form " << form << ", chroma " << x;
+                        const int half = reduction.rounds ? 1 << (reduction.shift - 1) : 0;
+                        const auto code = [&](int level) { return (level + half) >> reduction.shift; };
+                        const int lumaAt = order == PairOrder::YCbYCr ? 0 : 1;
+                        for (int x = 0; x < done; ++x) {
+                            const std::vector<int16_t>& chroma = x % 2 == 0 ? cb : cr;
+                            ASSERT_EQ(y[x], code(stream[2 * x + lumaAt])) << "form " << form << ", luma " << x;
+                            ASSERT_EQ(chroma[x / 2], code(stream[2 * x + 1 - lumaAt]))
+                                << "form " << form << ", chroma " << x;
+                        }
                     }
-                }
 }
 
 }  // namespace
