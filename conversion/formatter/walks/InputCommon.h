@@ -30,6 +30,11 @@ public:
 
     bool LeavesBytesAlone() const { return levelShift_ == 0 && min_ == 0 && max_ >= UINT8_MAX; }
 
+    // For the vector forms of Apply.
+    int16_t Maximum() const { return max_; }
+    int16_t Minimum() const { return min_; }
+    int16_t LevelShift() const { return levelShift_; }
+
 private:
     int16_t max_;
     int16_t min_;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "conversion/formatter/walks/InputCommon.h"
+#include "conversion/formatter/walks/TenBitReduction.h"
 #include "conversion/formatter/walks/Walks.h"
 
 namespace conversion {
@@ -99,21 +100,14 @@ struct ThroughTenBits {
     SampleLimits luma;
     SampleLimits chroma;
 
-    static uint8_t Reduce(int16_t sample, SampleLimits limits) {
-        return static_cast<uint8_t>(limits.Apply(static_cast<int16_t>(static_cast<int16_t>(sample + 2) >> 2)));
-    }
-
     void ReadLine(const FormatterInfo_t& info, const SourceRun& run, uint8_t* y, Work* cb, Work* cr) const {
         std::array<Work, kMaxRunPixels> samples;
         read(info, run, {samples.data(), cb, cr});
-        const SampleLimits limits = luma;
-        for (int x = 0, count = run.pixels; x < count; ++x) y[x] = Reduce(samples[x], limits);
+        ReduceRow(samples.data(), run.pixels, luma, y);
     }
 
     void StoreMean(const Work* a, const Work* b, int count, uint8_t* mean) const {
-        const SampleLimits limits = chroma;
-        for (int x = 0; x < count; ++x)
-            mean[x] = Reduce(static_cast<int16_t>(static_cast<int16_t>(a[x] + b[x] + 1) >> 1), limits);
+        ReduceMeanRow(a, b, count, chroma, mean);
     }
 };
 
