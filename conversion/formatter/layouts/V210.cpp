@@ -1,4 +1,5 @@
 #include "conversion/formatter/layouts/YuvKernels.h"
+#include "platform/Platform.h"
 
 namespace conversion::v210 {
 namespace {
@@ -28,8 +29,14 @@ void PackGroup(const uint16_t* stream, int first, int end, RasterRow destination
 }  // namespace
 
 void UnpackRow(ConstRasterRow source, int pixels, PairOrder, uint16_t* stream) {
-    const int done = source.phase == 0 ? UnpackSse2(source.data, 2 * pixels, stream) : 0;
-    UnpackGroup(source, done, 2 * pixels, stream);
+    const int samples = 2 * pixels;
+    int done = 0;
+    if (source.phase == 0) {
+        // The narrower vectors take what the wider ones leave, from a whole word on.
+        if (platform::CpuFeatures().avx2) done = UnpackAvx2(source.data, samples, stream);
+        done += UnpackSse2(source.data + done / kWordSamples * sizeof(uint32_t), samples - done, stream + done);
+    }
+    UnpackGroup(source, done, samples, stream);
 }
 
 void PackRow(const uint16_t* stream, int pixels, PairOrder, RasterRow destination) {

@@ -29,9 +29,12 @@ void UnpackRow(ConstRasterRow source, int pixels, PairOrder order, uint16_t* str
 }
 
 void PackRow(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination) {
-    const int done = PackSse2(stream, 2 * pixels, {order, kLumaFromLevel, kChromaFromLevel}, destination.data);
+    const Alternating scales(order, kLumaFromLevel, kChromaFromLevel);
+    const int samples = 2 * pixels;
+    int done = platform::CpuFeatures().avx2 ? PackAvx2(stream, samples, scales, destination.data) : 0;
+    done += PackSse2(stream + done, samples - done, scales, destination.data + done * sizeof(int16_t));
     const Alternating toWord(order, &LumaTo2_14, &ChromaTo2_14);
-    for (int i = done; i < 2 * pixels; ++i) StoreSample(destination.data, i, toWord.At(i)(stream[i]));
+    for (int i = done; i < samples; ++i) StoreSample(destination.data, i, toWord.At(i)(stream[i]));
 }
 
 }  // namespace conversion::yuv2_14

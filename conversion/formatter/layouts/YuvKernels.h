@@ -31,9 +31,10 @@ inline constexpr FromLevel kLumaFromLevel{1197 * 32, 4900743 * 32};
 inline constexpr FromLevel kChromaFromLevel{37449, 1227067392};
 
 int UnpackSse2(const uint8_t* source, int samples, const Alternating<ToLevel>& scales, uint16_t* stream);
+int PackSse2(const uint16_t* stream, int samples, const Alternating<FromLevel>& scales, uint8_t* destination);
 // For a processor with AVX2 only.
 int UnpackAvx2(const uint8_t* source, int samples, const Alternating<ToLevel>& scales, uint16_t* stream);
-int PackSse2(const uint16_t* stream, int samples, const Alternating<FromLevel>& scales, uint8_t* destination);
+int PackAvx2(const uint16_t* stream, int samples, const Alternating<FromLevel>& scales, uint8_t* destination);
 
 }  // namespace yuv2_14
 
@@ -67,6 +68,8 @@ inline constexpr int kLevelShift = 16 - kFieldBits;
 // From the first field of a word on.
 int UnpackSse2(const uint8_t* source, int samples, uint16_t* stream);
 int PackSse2(const uint16_t* stream, int samples, uint8_t* destination);
+// For a processor with AVX2 only.
+int UnpackAvx2(const uint8_t* source, int samples, uint16_t* stream);
 
 }  // namespace v210
 

@@ -1,5 +1,7 @@
 #include <immintrin.h>
 
+#include <utility>
+
 #include "conversion/formatter/layouts/YuvKernels.h"
 
 namespace conversion {
@@ -26,6 +28,88 @@ int yuv2_14::UnpackAvx2(const uint8_t* source, int samples, const Alternating<To
         const __m256i levels =
             _mm256_packus_epi32(level(_mm256_unpacklo_epi16(low, high)), level(_mm256_unpackhi_epi16(low, high)));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(stream + i), levels);
+    }
+    return i;
+}
+
+// As the SSE2 form, in twice the lanes.
+int yuv2_14::PackAvx2(const uint16_t* stream, int samples, const Alternating<FromLevel>& scales, uint8_t* destination) {
+    constexpr int kLanes = 16;
+    constexpr int kHalfRange = 0x8000;
+    const auto pair = [](int even, int odd) {
+        return _mm256_set1_epi32(static_cast<int>((uint32_t(odd) << 16) | uint16_t(even)));
+    };
+    const auto wholeWords = [](FromLevel scale) { return static_cast<int>(scale.offset >> FromLevel::kShift) + 1; };
+    const auto rest = [&](FromLevel scale) {
+        return (wholeWords(scale) << FromLevel::kShift) - static_cast<int>(scale.offset);
+    };
+    const __m256i gains = pair(scales.even.gain, scales.odd.gain);
+    const __m256i restHigh = pair(rest(scales.even) >> 16, rest(scales.odd) >> 16);
+    const __m256i carryAbove = pair(~rest(scales.even) ^ kHalfRange, ~rest(scales.odd) ^ kHalfRange);
+    const __m256i lowering = pair(wholeWords(scales.even), wholeWords(scales.odd));
+    int i = 0;
+    for (; i + kLanes <= samples; i += kLanes) {
+        const __m256i levels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stream + i));
+        const __m256i low = _mm256_xor_si256(_mm256_mullo_epi16(levels, gains), _mm256_set1_epi16(INT16_MIN));
+        const __m256i high = _mm256_add_epi16(_mm256_mulhi_epu16(levels, gains), restHigh);
+        const __m256i carried = _mm256_sub_epi16(high, _mm256_cmpgt_epi16(low, carryAbove));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i * sizeof(int16_t)),
+                            _mm256_sub_epi16(_mm256_srli_epi16(carried, FromLevel::kShift - 16), lowering));
+    }
+    return i;
+}
+
+// A step covers 48 samples, the fields of 16 words. Each 128-bit lane makes 8 levels from the 16 bytes that hold them:
+// it gathers the two bytes around each field, shifts the field to the top with a multiplication and clears the bits
+// below. The fields of 8 levels start at a word, two thirds into one or a third into one, so each of the three phases
+// has its own gathering and shifts, and the six lanes of a step take them in turn.
+int v210::UnpackAvx2(const uint8_t* source, int samples, uint16_t* stream) {
+    constexpr int kStepSamples = 48;
+    constexpr int kLaneSamples = 8;
+    constexpr int kPhases = 3;
+    static constexpr int kLaneBytes[kPhases] = {0, 8, 16};  // where the bytes of each phase start, in its 24 samples
+    // The byte of the raster below each field's two and the shift that takes the field to the top of 16 bits.
+    struct Gathering {
+        int8_t bytes[sizeof(__m128i)];
+        int16_t shifts[kLaneSamples];
+    };
+    constexpr auto gathering = [](int phase) {
+        Gathering g{};
+        for (int lane = 0; lane < kLaneSamples; ++lane) {
+            const int sample = phase * kLaneSamples + lane;
+            const int field = sample % kWordSamples;
+            const int first = sample / kWordSamples * int(sizeof(uint32_t)) + field * kFieldBits / 8;
+            g.bytes[2 * lane] = static_cast<int8_t>(first - kLaneBytes[phase]);
+            g.bytes[2 * lane + 1] = static_cast<int8_t>(first - kLaneBytes[phase] + 1);
+            g.shifts[lane] = static_cast<int16_t>(1 << (16 - kFieldBits - field * kFieldBits % 8));
+        }
+        return g;
+    };
+    constexpr Gathering kGatherings[kPhases] = {gathering(0), gathering(1), gathering(2)};
+    const auto lanes = [](const void* low, const void* high) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(static_cast<const __m128i*>(low))),
+                                       _mm_loadu_si128(static_cast<const __m128i*>(high)), 1);
+    };
+    // The lanes of a step pair off with phases 0 and 1, 2 and 0, 1 and 2.
+    constexpr int kPairs = kPhases;
+    const auto phases = [](int pair) { return std::pair{2 * pair % kPhases, (2 * pair + 1) % kPhases}; };
+    __m256i shuffles[kPairs], shifts[kPairs];
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const auto [low, high] = phases(pair);
+        shuffles[pair] = lanes(kGatherings[low].bytes, kGatherings[high].bytes);
+        shifts[pair] = lanes(kGatherings[low].shifts, kGatherings[high].shifts);
+    }
+    const __m256i fieldBits = _mm256_set1_epi16(static_cast<int16_t>(0xFFC0));
+    constexpr int kGroupBytes = 2 * sizeof(__m128i);  // the 24 samples of the three phases
+    const auto laneBytes = [&](int lane) { return lane / kPhases * kGroupBytes + kLaneBytes[lane % kPhases]; };
+    int i = 0;
+    for (; i + kStepSamples <= samples; i += kStepSamples, source += 2 * kGroupBytes) {
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const __m256i bytes = lanes(source + laneBytes(2 * pair), source + laneBytes(2 * pair + 1));
+            const __m256i placed = _mm256_mullo_epi16(_mm256_shuffle_epi8(bytes, shuffles[pair]), shifts[pair]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(stream + i + 2 * pair * kLaneSamples),
+                                _mm256_and_si256(placed, fieldBits));
+        }
     }
     return i;
 }
