@@ -1,4 +1,5 @@
 #include "conversion/formatter/layouts/YuvKernels.h"
+#include "platform/Platform.h"
 
 namespace conversion::yuv2_8 {
 namespace {
@@ -17,7 +18,11 @@ void PackGroup2_8(const uint16_t* levels, uint8_t* highBits, uint8_t& lowBits) {
 }  // namespace
 
 void UnpackRow(ConstRasterRow source, int pixels, PairOrder, uint16_t* stream) {
-    for (int i = UnpackSse2(source, 2 * pixels, stream); i < 2 * pixels; ++i) {
+    const int samples = 2 * pixels;
+    // The narrower vectors take what the wider ones leave, from a whole pair on.
+    int done = platform::CpuFeatures().avx2 ? UnpackAvx2(source, samples, stream) : 0;
+    done += UnpackSse2({source.data + done, source.lowBits + done / kPairSamples}, samples - done, stream + done);
+    for (int i = done; i < samples; ++i) {
         const int lowBits = source.lowBits[i / kPairSamples] >> 2 * (i % kPairSamples) & 3;
         stream[i] = static_cast<uint16_t>(source.data[i] << 8 | lowBits << 6);
     }

@@ -41,6 +41,8 @@ int PackAvx2(const uint16_t* stream, int samples, const Alternating<FromLevel>& 
 namespace yuv2_8 {
 
 int UnpackSse2(ConstRasterRow source, int samples, uint16_t* stream);
+// For a processor with AVX2 only.
+int UnpackAvx2(ConstRasterRow source, int samples, uint16_t* stream);
 
 }  // namespace yuv2_8
 

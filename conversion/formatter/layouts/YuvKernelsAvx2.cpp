@@ -59,6 +59,26 @@ int yuv2_14::PackAvx2(const uint16_t* stream, int samples, const Alternating<Fro
     return i;
 }
 
+// As the SSE2 form, but each lane gets its pair's byte from a shuffle of the four that a vector needs.
+int yuv2_8::UnpackAvx2(ConstRasterRow source, int samples, uint16_t* stream) {
+    constexpr int kLanes = 16;
+    constexpr int8_t kNone = -1;
+    const __m256i pairBytes =
+        _mm256_setr_epi8(0, kNone, 0, kNone, 0, kNone, 0, kNone, 1, kNone, 1, kNone, 1, kNone, 1, kNone, 2, kNone, 2,
+                         kNone, 2, kNone, 2, kNone, 3, kNone, 3, kNone, 3, kNone, 3, kNone);
+    const __m256i toTop = _mm256_setr_epi16(64, 16, 4, 1, 64, 16, 4, 1, 64, 16, 4, 1, 64, 16, 4, 1);
+    int i = 0;
+    for (; i + kLanes <= samples; i += kLanes) {
+        const __m128i highBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data + i));
+        const __m256i high = _mm256_slli_epi16(_mm256_cvtepu8_epi16(highBytes), 8);
+        const __m256i lowBytes = _mm256_set1_epi32(LoadSample<int32_t>(source.lowBits + i / 4, 0));
+        const __m256i low = _mm256_and_si256(_mm256_mullo_epi16(_mm256_shuffle_epi8(lowBytes, pairBytes), toTop),
+                                             _mm256_set1_epi16(0xC0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(stream + i), _mm256_or_si256(high, low));
+    }
+    return i;
+}
+
 // A step covers 48 samples, the fields of 16 words. Each 128-bit lane makes 8 levels from the 16 bytes that hold them:
 // it gathers the two bytes around each field, shifts the field to the top with a multiplication and clears the bits
 // below. The fields of 8 levels start at a word, two thirds into one or a third into one, so each of the three phases

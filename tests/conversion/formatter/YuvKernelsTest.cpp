@@ -97,5 +97,27 @@ TEST(V210Kernels, EveryFieldUnpacksToTheTopOfItsLevel) {
             }
 }
 
+using Unpack2_8 = int (*)(ConstRasterRow, int, uint16_t*);
+
+// Counts below, at and beyond each kernel's step, of random codes and low bits.
+TEST(Yuv2_8Kernels, EverySampleJoinsItsCodeAndItsTwoLowBits) {
+    std::vector<Unpack2_8> kernels{yuv2_8::UnpackSse2};
+    if (platform::CpuFeatures().avx2) kernels.push_back(yuv2_8::UnpackAvx2);
+    std::minstd_rand random(4);
+    for (size_t kernel = 0; kernel < kernels.size(); ++kernel)
+        for (const int samples : {4, 12, 16, 20, 32, 36, 3840 + 4}) {
+            std::vector<uint8_t> high(samples), low(samples / 4);
+            for (uint8_t& byte : high) byte = static_cast<uint8_t>(random());
+            for (uint8_t& byte : low) byte = static_cast<uint8_t>(random());
+            std::vector<uint16_t> stream(samples);
+            const int done = kernels[kernel]({high.data(), low.data()}, samples, stream.data());
+            ASSERT_TRUE(done % 4 == 0 && done <= samples && (done > 0 || samples < 16))
+                << "kernel " << kernel << ", " << samples << " samples: " << done;
+            for (int i = 0; i < done; ++i)
+                ASSERT_EQ(stream[i], high[i] << 8 | (low[i / 4] >> 2 * (i % 4) & 3) << 6)
+                    << "kernel " << kernel << ", sample " << i;
+        }
+}
+
 }  // namespace
 }  // namespace conversion
