@@ -26,6 +26,11 @@ struct FromLevel {
     static constexpr int kShift = 17;
     uint16_t gain;
     uint32_t offset;
+
+    // The vector forms work in 16-bit lanes. They split the offset into whole words, taken off after the shift, and a
+    // rest that is added to the unsigned product; of that sum only the upper half and the carry into it are needed.
+    constexpr int WholeWords() const { return static_cast<int>(offset >> kShift) + 1; }
+    constexpr int Rest() const { return (WholeWords() << kShift) - static_cast<int>(offset); }
 };
 inline constexpr FromLevel kLumaFromLevel{1197 * 32, 4900743 * 32};
 inline constexpr FromLevel kChromaFromLevel{37449, 1227067392};

@@ -5,14 +5,17 @@
 #include "conversion/formatter/layouts/YuvKernels.h"
 
 namespace conversion {
+namespace {
+
+// Words that alternate between `even` and `odd`.
+__m256i Words(int even, int odd) { return _mm256_set1_epi32(static_cast<int>((uint32_t(odd) << 16) | uint16_t(even))); }
+
+}  // namespace
 
 // As the SSE2 form, in twice the lanes. Every step stays within its 128-bit lane, so the samples keep their order.
 int yuv2_14::UnpackAvx2(const uint8_t* source, int samples, const Alternating<ToLevel>& scales, uint16_t* stream) {
     constexpr int kLanes = 16;
-    const auto pair = [](int even, int odd) {
-        return _mm256_set1_epi32(static_cast<int>((uint32_t(odd) << 16) | uint16_t(even)));
-    };
-    const __m256i gains = pair(scales.even.gain, scales.odd.gain);
+    const __m256i gains = Words(scales.even.gain, scales.odd.gain);
     const __m256i offsets =
         _mm256_setr_epi32(scales.even.offset, scales.odd.offset, scales.even.offset, scales.odd.offset,
                           scales.even.offset, scales.odd.offset, scales.even.offset, scales.odd.offset);
@@ -36,17 +39,11 @@ int yuv2_14::UnpackAvx2(const uint8_t* source, int samples, const Alternating<To
 int yuv2_14::PackAvx2(const uint16_t* stream, int samples, const Alternating<FromLevel>& scales, uint8_t* destination) {
     constexpr int kLanes = 16;
     constexpr int kHalfRange = 0x8000;
-    const auto pair = [](int even, int odd) {
-        return _mm256_set1_epi32(static_cast<int>((uint32_t(odd) << 16) | uint16_t(even)));
-    };
-    const auto wholeWords = [](FromLevel scale) { return static_cast<int>(scale.offset >> FromLevel::kShift) + 1; };
-    const auto rest = [&](FromLevel scale) {
-        return (wholeWords(scale) << FromLevel::kShift) - static_cast<int>(scale.offset);
-    };
-    const __m256i gains = pair(scales.even.gain, scales.odd.gain);
-    const __m256i restHigh = pair(rest(scales.even) >> 16, rest(scales.odd) >> 16);
-    const __m256i carryAbove = pair(~rest(scales.even) ^ kHalfRange, ~rest(scales.odd) ^ kHalfRange);
-    const __m256i lowering = pair(wholeWords(scales.even), wholeWords(scales.odd));
+    const FromLevel even = scales.even, odd = scales.odd;
+    const __m256i gains = Words(even.gain, odd.gain);
+    const __m256i restHigh = Words(even.Rest() >> 16, odd.Rest() >> 16);
+    const __m256i carryAbove = Words(~even.Rest() ^ kHalfRange, ~odd.Rest() ^ kHalfRange);
+    const __m256i lowering = Words(even.WholeWords(), odd.WholeWords());
     int i = 0;
     for (; i + kLanes <= samples; i += kLanes) {
         const __m256i levels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stream + i));

@@ -42,17 +42,12 @@ int yuv2_14::UnpackSse2(const uint8_t* source, int samples, const Alternating<To
     return i;
 }
 
-// All in 16-bit lanes. The offset is split into whole words, taken off after the shift, and a rest that is added to the
-// unsigned product; of that sum only the upper half and the carry into it are needed.
 int yuv2_14::PackSse2(const uint16_t* stream, int samples, const Alternating<FromLevel>& scales, uint8_t* destination) {
-    const auto wholeWords = [](FromLevel scale) { return static_cast<int>(scale.offset >> FromLevel::kShift) + 1; };
-    const auto rest = [&](FromLevel scale) {
-        return (wholeWords(scale) << FromLevel::kShift) - static_cast<int>(scale.offset);
-    };
-    const __m128i gains = Words(scales.even.gain, scales.odd.gain);
-    const __m128i restHigh = Words(rest(scales.even) >> 16, rest(scales.odd) >> 16);
-    const __m128i carryAbove = Words(~rest(scales.even) ^ kHalfRange, ~rest(scales.odd) ^ kHalfRange);
-    const __m128i lowering = Words(wholeWords(scales.even), wholeWords(scales.odd));
+    const FromLevel even = scales.even, odd = scales.odd;
+    const __m128i gains = Words(even.gain, odd.gain);
+    const __m128i restHigh = Words(even.Rest() >> 16, odd.Rest() >> 16);
+    const __m128i carryAbove = Words(~even.Rest() ^ kHalfRange, ~odd.Rest() ^ kHalfRange);
+    const __m128i lowering = Words(even.WholeWords(), odd.WholeWords());
     int i = 0;
     for (; i + kLanes <= samples; i += kLanes) {
         const __m128i levels = Load(stream + i);
