@@ -4,8 +4,6 @@
 namespace conversion::yuv2_8 {
 namespace {
 
-constexpr int kPairSamples = 4;
-
 void PackGroup2_8(const uint16_t* levels, uint8_t* highBits, uint8_t& lowBits) {
     int low = 0;
     for (int i = 0; i < kPairSamples; ++i) {

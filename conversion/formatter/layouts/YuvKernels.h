@@ -27,10 +27,11 @@ struct FromLevel {
     uint16_t gain;
     uint32_t offset;
 
-    // The vector forms work in 16-bit lanes. They split the offset into whole words, taken off after the shift, and a
-    // rest that is added to the unsigned product; of that sum only the upper half and the carry into it are needed.
-    constexpr int WholeWords() const { return static_cast<int>(offset >> kShift) + 1; }
-    constexpr int Rest() const { return (WholeWords() << kShift) - static_cast<int>(offset); }
+    // The vector forms work in 16-bit lanes. They split the offset into a lowering of whole words, taken off after the
+    // shift, and a rest that is added to the unsigned product; of that sum only the upper half and the carry into it
+    // are needed.
+    constexpr int Lowering() const { return static_cast<int>(offset >> kShift) + 1; }
+    constexpr int Rest() const { return (Lowering() << kShift) - static_cast<int>(offset); }
 };
 inline constexpr FromLevel kLumaFromLevel{1197 * 32, 4900743 * 32};
 inline constexpr FromLevel kChromaFromLevel{37449, 1227067392};
@@ -44,6 +45,8 @@ int PackAvx2(const uint16_t* stream, int samples, const Alternating<FromLevel>& 
 }  // namespace yuv2_14
 
 namespace yuv2_8 {
+
+inline constexpr int kPairSamples = 4;  // the samples whose low bits share a byte
 
 int UnpackSse2(ConstRasterRow source, int samples, uint16_t* stream);
 // For a processor with AVX2 only.

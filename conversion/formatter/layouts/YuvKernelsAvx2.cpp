@@ -43,7 +43,7 @@ int yuv2_14::PackAvx2(const uint16_t* stream, int samples, const Alternating<Fro
     const __m256i gains = Words(even.gain, odd.gain);
     const __m256i restHigh = Words(even.Rest() >> 16, odd.Rest() >> 16);
     const __m256i carryAbove = Words(~even.Rest() ^ kHalfRange, ~odd.Rest() ^ kHalfRange);
-    const __m256i lowering = Words(even.WholeWords(), odd.WholeWords());
+    const __m256i lowering = Words(even.Lowering(), odd.Lowering());
     int i = 0;
     for (; i + kLanes <= samples; i += kLanes) {
         const __m256i levels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(stream + i));
@@ -68,7 +68,7 @@ int yuv2_8::UnpackAvx2(ConstRasterRow source, int samples, uint16_t* stream) {
     for (; i + kLanes <= samples; i += kLanes) {
         const __m128i highBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.data + i));
         const __m256i high = _mm256_slli_epi16(_mm256_cvtepu8_epi16(highBytes), 8);
-        const __m256i lowBytes = _mm256_set1_epi32(LoadSample<int32_t>(source.lowBits + i / 4, 0));
+        const __m256i lowBytes = _mm256_set1_epi32(LoadSample<int32_t>(source.lowBits + i / kPairSamples, 0));
         const __m256i low = _mm256_and_si256(_mm256_mullo_epi16(_mm256_shuffle_epi8(lowBytes, pairBytes), toTop),
                                              _mm256_set1_epi16(0xC0));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(stream + i), _mm256_or_si256(high, low));
@@ -85,7 +85,8 @@ int v210::UnpackAvx2(const uint8_t* source, int samples, uint16_t* stream) {
     constexpr int kLaneSamples = 8;
     constexpr int kPhases = 3;
     static constexpr int kLaneBytes[kPhases] = {0, 8, 16};  // where the bytes of each phase start, in its 24 samples
-    // The byte of the raster below each field's two and the shift that takes the field to the top of 16 bits.
+    // For each field, the places within the lane's 16 bytes of the two bytes that hold it, and the factor that shifts
+    // the field to the top of 16 bits.
     struct Gathering {
         int8_t bytes[sizeof(__m128i)];
         int16_t shifts[kLaneSamples];

@@ -47,10 +47,12 @@ int yuv2_14::PackSse2(const uint16_t* stream, int samples, const Alternating<Fro
     const __m128i gains = Words(even.gain, odd.gain);
     const __m128i restHigh = Words(even.Rest() >> 16, odd.Rest() >> 16);
     const __m128i carryAbove = Words(~even.Rest() ^ kHalfRange, ~odd.Rest() ^ kHalfRange);
-    const __m128i lowering = Words(even.WholeWords(), odd.WholeWords());
+    const __m128i lowering = Words(even.Lowering(), odd.Lowering());
     int i = 0;
     for (; i + kLanes <= samples; i += kLanes) {
         const __m128i levels = Load(stream + i);
+        // The low halves of the product and the rest carry into the high half where the product's exceeds the rest's
+        // inverted. With the sign bits of both flipped, a signed comparison tells.
         const __m128i low = _mm_xor_si128(_mm_mullo_epi16(levels, gains), _mm_set1_epi16(INT16_MIN));
         const __m128i high = _mm_add_epi16(_mm_mulhi_epu16(levels, gains), restHigh);
         const __m128i carried = _mm_sub_epi16(high, _mm_cmpgt_epi16(low, carryAbove));
@@ -70,7 +72,8 @@ int yuv2_8::UnpackSse2(ConstRasterRow source, int samples, uint16_t* stream) {
     int i = 0;
     for (; i + 2 * kLanes <= samples; i += 2 * kLanes) {
         const __m128i high = Load(source.data + i);
-        const __m128i once = _mm_unpacklo_epi8(_mm_cvtsi32_si128(LoadSample<int32_t>(source.lowBits + i / 4, 0)), zero);
+        const __m128i once =
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(LoadSample<int32_t>(source.lowBits + i / kPairSamples, 0)), zero);
         const __m128i twice = _mm_unpacklo_epi16(once, once);
         Store(stream + i, _mm_or_si128(_mm_unpacklo_epi8(zero, high), lowBits(_mm_unpacklo_epi32(twice, twice))));
         Store(stream + i + kLanes,

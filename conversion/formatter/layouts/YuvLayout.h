@@ -14,7 +14,8 @@ namespace conversion {
 // The samples of a pixel pair.
 enum class PairOrder { YCbYCr, CbYCrY };
 
-// `pixels` is even. A stream has room for kStreamSlack more levels, which may be read and overwritten.
+// `pixels` is even. A stream that a row is unpacked into has room for kStreamSlack more levels, which the unpacking may
+// overwrite and read.
 using RowUnpacker = void(ConstRasterRow source, int pixels, PairOrder order, uint16_t* stream);
 using RowPacker = void(const uint16_t* stream, int pixels, PairOrder order, RasterRow destination);
 

@@ -15,7 +15,8 @@ struct Reduction {
     int shift;  // at least 2
     bool rounds;
 };
-// `levels` is a stream of 16-bit levels at any alignment, such as a raster that holds them.
+// `levels` is a stream of 16-bit levels at any alignment, such as a raster that holds them, so no level beyond the
+// row's is read.
 void SplitLevels(const uint8_t* levels, int pixels, PairOrder order, Reduction reduction, PlanarRow<int16_t> samples);
 
 // How codes reach a stream in the host's raster. Streamed stores pass by the caches where the stream is 16-byte
