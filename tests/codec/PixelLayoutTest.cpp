@@ -1,4 +1,6 @@
 // Colour bars through the module in every pixel layout.
+#include "host/DataFormat.h"
+#include "interfaces/Attributes.h"
 #include "tests/codec/ColourBars.h"
 #include "tests/codec/ModuleFixture.h"
 
@@ -61,6 +63,26 @@ TEST_P(PixelLayouts, ColourBarsKeepTheirColours) {
         } else {
             ExpectBars(layout, Decode(layout, reference));
         }
+    }
+}
+
+// A host may name a four-sample RGB order of its own, such as 2048: the pixels are then B, G, R, A. Where the raster
+// has to be resized or filled with black it is refused when the encoder is set up, for want of a black pixel.
+TEST_P(PixelLayouts, AnRgbOrderThatOnlyTheHostKnowsIsBlueFirst) {
+    for (const host::PixelLayout& layout : host::kPixelLayouts) {
+        if (!layout.rgb) continue;
+        SCOPED_TRACE(layout.name);
+        host::RawFormat hostOrder = Raw(format_, layout);
+        auto& edit = static_cast<host::DataFormat&>(*hostOrder.object);
+        edit.BeginEdit();
+        Set(edit, DFA_ColorComponentOrder, DF_ColorComponentOrder_t::FourSampleRgbA);
+        edit.EndEdit();
+        const auto bars = [bars = Bars(layout)](int) { return bars; };
+        if (IsSd()) {
+            EXPECT_EQ(FailureOf([&] { Encode(format_, hostOrder, bars, 1); }).first, 11u);
+            continue;
+        }
+        EXPECT_EQ(Concatenate(Encode(format_, hostOrder, bars, 1)), Concatenate(EncodeBars(layout)));
     }
 }
 

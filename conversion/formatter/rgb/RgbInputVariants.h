@@ -10,7 +10,8 @@ namespace conversion {
 template <RgbLayout kLayout, bool kVector>
 constexpr InputVariant MakeRgbInput() {
     constexpr auto kRead = kVector ? ReadVectorRgbRow : ReadPlainRgbRow;
-    constexpr SettingsCheck kCheck = kVector ? RequireAlphaOrder : RefuseOrderWithoutAlpha;
+    // Plain or vector, a class reads a four-sample order that it does not know as B, G, R, A.
+    constexpr SettingsCheck kCheck = RefuseOrderWithoutAlpha;
     constexpr bool kIs10_6 = kLayout == RgbLayout::Rgb10_6;
     using enum BlockInputPath::SixBlocks;
     return {.shape = ShapeOf(kLayout),

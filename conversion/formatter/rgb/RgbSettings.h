@@ -24,14 +24,14 @@ constexpr std::optional<PixelOrder> PixelOrderOf(const FormatterInfo_t& info) {
     }
 }
 
-// The vector classes of a YCbCr codec.
+// The vector output classes of a YCbCr codec, which have no order to fall back on.
 constexpr FormatResult RequireAlphaOrder(const FormatterInfo_t& info) {
     const auto order = PixelOrderOf(info);
     return order && HasAlpha(*order) ? kFormatOk : kFormatUnsupported;
 }
 
-// Their plain twins fall back on an order of their own for a code that they do not know. They too step four samples a
-// pixel, and would overrun a raster of three.
+// Their plain twins, and every input class, fall back on an order of their own for a code that they do not know. They
+// too step four samples a pixel, and would overrun a raster of three.
 constexpr FormatResult RefuseOrderWithoutAlpha(const FormatterInfo_t& info) {
     return PixelOrderOf(info) ? RequireAlphaOrder(info) : kFormatOk;
 }

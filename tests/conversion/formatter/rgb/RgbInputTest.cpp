@@ -112,6 +112,24 @@ TEST(RgbInput, WorkedValuesPinEachRounding) {
     }
 }
 
+// Hosts name four-sample orders that no class knows, such as 2048; the raster layer passes them on.
+TEST(RgbInput, AFourSampleOrderOtherThanAlphaFirstIsBlueFirst) {
+    using Order = DF_ColorComponentOrder_t;
+    for (DF_ComponentType_t type : kRgbTypes) {
+        const Row row = RandomRow(64, FullScale(type), 4);
+        for (Form form : {kPlain, kVector}) {
+            for (InputPath path : {Bytes422, Bytes420, Words, Blocks}) {
+                const Input blueFirst{type, form, path};
+                for (Order order : {Order{0}, Order::YCbYCr, Order::FourSampleRgbA, Order{0x8000}}) {
+                    Input other = blueFirst;
+                    other.order = order;
+                    EXPECT_EQ(other.Convert(row), blueFirst.Convert(row)) << other << ", order " << CodeOf(order);
+                }
+            }
+        }
+    }
+}
+
 TEST(RgbInput, ChromaBelowZeroIsAveragedBeforeItIsClamped) {
     const auto cb = [](const Input& input, int grey) {
         return input.Convert(Row(16, Colour(input.type, 1, 1, 0)), Row(16, {grey, grey, grey}))[0][1];

@@ -103,7 +103,9 @@ TEST_P(RgbSettings, AnOrderThatAClassCannotServeIsRefused) {
     for (Operation operation : kYCbCrOperations) {
         Expect(operation, 3, order(Order::Rgb));
         Expect(operation, 3, order(Order::Bgr));
-        Expect(operation, IsVector(operation) ? 3 : 0, order(Order{16}));
+        // The input classes read every other four-sample order as B, G, R, A.
+        const bool input = operation == kLinesIn || operation == kBlocksIn;
+        Expect(operation, IsVector(operation) && !input ? 3 : 0, order(Order{16}));
     }
     Expect(kChannelsIn, 3, order(Order{16}));
     Expect(kChannelsOut, 3, order(Order{16}));
