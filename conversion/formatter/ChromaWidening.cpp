@@ -77,7 +77,7 @@ public:
     }
 
     // A quarter-size block has rows enough already: they are shared out, and moved half a row down if sited low.
-    void DealRows(bool sitedLow) {
+    void DealRows(bool sitedLow, bool upperHoldsAllRows) {
         constexpr int kSide = kBlockSide / 4;
         constexpr int kLevels = kSide * kSide;
         const auto level = [&](int i) { return Mean(sitedLow && i >= kSide ? i - kSide : i, i); };
@@ -85,6 +85,7 @@ public:
             upper_[i] = level(i);
             lower_[i] = level(kLevels + i);
         }
+        if (sitedLow && upperHoldsAllRows) std::copy_n(lower_, kLevels, upper_ + kLevels);
     }
 
 private:
@@ -119,15 +120,16 @@ ChromaOffsets LocateBlocks(const NarrowChroma& chroma, ChromaWidening::Blocks bl
     return {cr, offset(kLowerCr), offset(kUpperCb), offset(kLowerCb)};
 }
 
-void Widen(Component component, bool sitedLow, const NarrowChroma& chroma, bool folded) {
+void Widen(Component component, bool sitedLow, const NarrowChroma& chroma, const ChromaWidening& widening) {
     const bool horizontal = chroma.subsampling == NarrowChroma::Subsampling::Horizontal411;
     const int side = kBlockSide / static_cast<int>(chroma.resolution);
     if (chroma.resolution == 1) {
-        if (folded) component.Unfold();
+        if (widening.folded) component.Unfold();
         return horizontal ? component.DoubleColumns(chroma.separateHalves) : component.DoubleRows(side, 2, sitedLow);
     }
     if (horizontal) return component.DealColumns(side);
-    return chroma.resolution == 2 ? component.DoubleRows(side, 1, sitedLow) : component.DealRows(sitedLow);
+    return chroma.resolution == 2 ? component.DoubleRows(side, 1, sitedLow)
+                                  : component.DealRows(sitedLow, widening.quarterUpperHoldsAllRows);
 }
 
 }  // namespace
@@ -137,8 +139,8 @@ bool WidenChroma(uint16_t* macroblock, const NarrowChroma& chroma, const ChromaW
     const ChromaOffsets at = LocateBlocks(chroma, widening.blocks);
     if (std::max({at.upperCr, at.lowerCr, at.upperCb, at.lowerCb}) + kBlockLevels > kMacroblockLevels) return false;
 
-    Widen({macroblock + at.upperCr, macroblock + at.lowerCr, widening.rounding}, false, chroma, widening.folded);
-    Widen({macroblock + at.upperCb, macroblock + at.lowerCb, widening.rounding}, true, chroma, widening.folded);
+    Widen({macroblock + at.upperCr, macroblock + at.lowerCr, widening.rounding}, false, chroma, widening);
+    Widen({macroblock + at.upperCb, macroblock + at.lowerCb, widening.rounding}, true, chroma, widening);
     return true;
 }
 

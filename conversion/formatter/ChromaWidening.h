@@ -22,6 +22,9 @@ struct ChromaWidening {
     Blocks blocks;
     // At full resolution a source block holds the left halves of its rows in rows 0..3 and the right halves in 7..4.
     bool folded = false;
+    // At quarter resolution, 4:2:0 chroma that is sited low leaves all four of its rows in its upper block, and the
+    // last two in the lower block as well. Otherwise the upper block takes the first two and keeps its other levels.
+    bool quarterUpperHoldsAllRows = false;
 };
 
 // What arrives.

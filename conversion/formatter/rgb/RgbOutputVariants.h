@@ -98,8 +98,9 @@ constexpr LineOutputPath<Sample> AnyChroma(LineOutputPath<Sample> path) {
     return path;
 }
 
-inline constexpr ChromaWidening kPlainWidening{ChromaWidening::Rounding::FloorAndClamp,
-                                               ChromaWidening::Blocks::FollowingCr};
+inline constexpr ChromaWidening kPlainWidening{.rounding = ChromaWidening::Rounding::FloorAndClamp,
+                                               .blocks = ChromaWidening::Blocks::FollowingCr,
+                                               .quarterUpperHoldsAllRows = true};
 inline constexpr ChromaWidening kVectorWidening{ChromaWidening::Rounding::RoundUpAndMask,
                                                 ChromaWidening::Blocks::FollowingCr};
 inline constexpr ChromaWidening kFoldedWidening{kVectorWidening.rounding, kVectorWidening.blocks, true};

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <vector>
 
 #include "tests/conversion/formatter/rgb/RgbRows.h"
 
@@ -141,6 +143,48 @@ TEST_P(RgbSettings, ChromaIsWidenedOnlyWhereItStaysInsideTheMacroblock) {
                 info.blockLayout = layout;
             });
         }
+    }
+}
+
+// Quarter-size 4:2:0 chroma holds two rows of two levels a component. Cr is sited on the rows it has; Cb lies half a
+// row lower, and its means run on through the whole of its upper block.
+TEST(RgbBlocks, PlainClassesWidenQuarterSize420ChromaIntoBothBlocks) {
+    constexpr int kUpperCb = 4 * 64, kLowerCb = 5 * 64, kUpperCr = 6 * 64, kLowerCr = 7 * 64;
+    // Levels with fractions, one below code 0 and two above code 255, so that the rounding and the limits show.
+    const std::array<int16_t, 8> cb{-70, 640, 1300, 2001, 6400, 9000, 16300, 17000};
+    const std::array<int16_t, 8> cr{100, 16383, 300, 7777, 4095, 16448, 64, 1};
+    const auto whole = [](int v) { return static_cast<uint16_t>(std::clamp(v >> 6, 0, 255) * 64); };
+    const auto mean = [](int a, int b) { return static_cast<uint16_t>(std::clamp((a + b) >> 7, 0, 255) * 64); };
+
+    for (const DF_ComponentType_t type : kRgbTypes) {
+        FormatterInfo_t info = RgbInfo(kWidth, 16, 8, Order::Bgra);
+        info.chromaFormat = Chroma::Chroma420LineAlternate;
+        info.resolution = DF_Resolution_t::Quarter;
+        info.pictureStructure = DF_BufferFieldOrder_t::Field1Only;
+        std::vector<uint16_t> blocks(512, 0x0280);
+        std::copy(cb.begin(), cb.end(), &blocks[kUpperCb]);
+        std::copy(cr.begin(), cr.end(), &blocks[kUpperCr]);
+
+        std::vector<uint16_t> expected = blocks;
+        // The 10_6 classes take every macroblock as 4:2:2.
+        if (type != k10_6) {
+            for (int i = 0; i < 4; ++i) {
+                expected[kUpperCr + i] = whole(cr[i]);
+                expected[kLowerCr + i] = whole(cr[4 + i]);
+                expected[kLowerCb + i] = mean(cb[2 + i], cb[4 + i]);
+            }
+            expected[kUpperCb] = whole(cb[0]);
+            expected[kUpperCb + 1] = whole(cb[1]);
+            for (int i = 0; i < 6; ++i) expected[kUpperCb + 2 + i] = mean(cb[i], cb[i + 2]);
+        }
+
+        const auto output = FactoryOf(kPlain).CreateOutputFormatter(type, info.resolution, false, info.colorSpace);
+        ASSERT_EQ(output->Init(info), kFormatOk);
+        std::vector<uint16_t> raster(kWidth * 16 * 4);
+        MacroblockFormatRecord record;
+        ASSERT_EQ(output->FormatMacroblock(blocks.data(), reinterpret_cast<uint8_t*>(raster.data()), 1, record),
+                  kFormatOk);
+        EXPECT_EQ(blocks, expected) << "type " << CodeOf(type);
     }
 }
 
