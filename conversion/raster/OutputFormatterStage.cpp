@@ -171,6 +171,14 @@ int COutputFormatterStage::FormatLines(const PlanarPicture& picture, const Raste
     return outputFormatter_->FormatLines(field.luma, field.cb, field.cr, field.destination, 0, lineCount, field.record);
 }
 
+// A whole 4:2:0 picture of two lines has one chroma row. Where chroma is sited on the fields, that row serves both:
+// the second field has none of its own, and the row after the first lies outside the planes.
+bool COutputFormatterStage::SharesTheOnlyChromaRow(const PlanarPicture& picture) const {
+    const bool fieldChroma = !progressiveChroma_ || info_.bitDepth > 8;
+    return picture.lines == 2 && picture.firstStrip && picture.lastStrip &&
+           info_.chromaFormat == DF_ChromaSubSampling_t::Chroma420 && fieldChroma;
+}
+
 FieldLines COutputFormatterStage::FieldOf(const PlanarPicture& picture, const RasterBuffer& raster,
                                           const Pass& pass) const {
     const bool interleaved = StoresFrame(structureCode_) && !IsReduced(info_.resolution);
@@ -189,7 +197,9 @@ FieldLines COutputFormatterStage::FieldOf(const PlanarPicture& picture, const Ra
     const ptrdiff_t lumaStart =
         pass.pictureField * sampleBytes * (picture.lumaStride ? picture.lumaStride : info_.width);
     const ptrdiff_t chromaStart =
-        pass.pictureField * sampleBytes * (picture.chromaStride ? picture.chromaStride : info_.width / 2);
+        SharesTheOnlyChromaRow(picture)
+            ? 0
+            : pass.pictureField * sampleBytes * (picture.chromaStride ? picture.chromaStride : info_.width / 2);
     return {picture.luma + lumaStart, picture.cb + chromaStart, picture.cr + chromaStart,
             layout_.Lines(raster, pass.region).Line(pass.firstRasterLine), record};
 }

@@ -60,6 +60,7 @@ private:
     };
     int FormatLines(const PlanarPicture& picture, const RasterBuffer& raster, const Pass& pass, uint32_t lineCount);
     FieldLines FieldOf(const PlanarPicture& picture, const RasterBuffer& raster, const Pass& pass) const;
+    bool SharesTheOnlyChromaRow(const PlanarPicture& picture) const;
 
     const FormatterFactory* factory_;
     std::unique_ptr<CDCTOutputFormatter> outputFormatter_;

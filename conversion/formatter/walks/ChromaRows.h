@@ -25,12 +25,12 @@ struct FieldChroma {
         const int position = line - secondField;
         if (progressive) return {position, closedBottom ? std::min(line, lines - 1 - secondField) : line};
 
-        // A second field of one line, one row into the planes of a two-line picture, has no row of its own: it
-        // takes the picture's only row, above its pointers.
-        const int lastOwn = lines - 1 - mayStartAtRow1;
+        // A closed field keeps to the rows from its pointers to its last own row. Pointers one row into the planes
+        // leave it a row fewer below them, but never none: a field of one line takes the row at its pointers.
+        const int lastOwn = std::max(lines - 1 - mayStartAtRow1, 0) & ~1;
         const auto inField = [&](int row) {
-            if (closedTop) row = std::max(row, 0);
-            return closedBottom ? std::min(row, lastOwn < 0 ? -1 : lastOwn & ~1) : row;
+            if (closedBottom) row = std::min(row, lastOwn);
+            return closedTop ? std::max(row, 0) : row;
         };
         return {inField(position & ~1), inField((position + 1) & ~1)};
     }

@@ -1,8 +1,17 @@
 #include "tests/conversion/formatter/FormatterRig.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace conversion::rig {
 namespace {
@@ -248,6 +257,65 @@ testing::AssertionResult Raster::HoldsOnlyThePictureOf(const Raster& twin) const
     return testing::AssertionSuccess();
 }
 
+namespace {
+
+size_t PageSize() {
+#ifdef _WIN32
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return system.dwPageSize;
+#else
+    return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+// Whole pages that may be read and written, or null.
+uint8_t* MapPages(size_t size) {
+#ifdef _WIN32
+    return static_cast<uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+#else
+    void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapping == MAP_FAILED ? nullptr : static_cast<uint8_t*>(mapping);
+#endif
+}
+
+void UnmapPages(uint8_t* mapping, size_t size) {
+#ifdef _WIN32
+    (void)size;
+    VirtualFree(mapping, 0, MEM_RELEASE);
+#else
+    munmap(mapping, size);
+#endif
+}
+
+bool ForbidPage(uint8_t* page, size_t size) {
+#ifdef _WIN32
+    DWORD previous;
+    return VirtualProtect(page, size, PAGE_NOACCESS, &previous);
+#else
+    return mprotect(page, size, PROT_NONE) == 0;
+#endif
+}
+
+}  // namespace
+
+GuardedCopy::GuardedCopy(const std::vector<uint8_t>& bytes, Side guarded) {
+    const size_t page = PageSize();
+    const size_t dataPages = std::max<size_t>((bytes.size() + page - 1) / page, 1);
+    size_ = (dataPages + 1) * page;
+    mapping_ = MapPages(size_);
+    if (!mapping_) throw std::bad_alloc();
+    uint8_t* const guard = guarded == Side::Before ? mapping_ : mapping_ + dataPages * page;
+    data_ = guarded == Side::Before ? mapping_ + page : guard - bytes.size();
+    std::copy(bytes.begin(), bytes.end(), data_);
+    if (!ForbidPage(guard, page)) {
+        UnmapPages(mapping_, size_);
+        throw std::runtime_error("a guard page could not be set");
+    }
+}
+
+GuardedCopy::~GuardedCopy() { UnmapPages(mapping_, size_); }
+
 PlaneSet::PlaneSet(const Picture& picture, Planes kind) : kind_(kind), width_(picture.y.width) {
     const auto store = [kind](const Plane& plane) {
         std::vector<uint8_t> bytes(plane.samples.size() * (kind == Planes::Words ? 2 : 1));
@@ -268,11 +336,21 @@ PlaneSet::PlaneSet(const Picture& picture, Planes kind) : kind_(kind), width_(pi
 FormatResult PlaneSet::Write(CDCTOutputFormatter& formatter, int lumaRow, int chromaRow, uint8_t* destination,
                              int lineCount, const LineFormatRecord& record) const {
     const int rowBytes = width_ * (kind_ == Planes::Words ? 2 : 1);
-    const uint8_t* y = y_.data() + lumaRow * rowBytes;
-    if (kind_ == Planes::InterleavedChroma)
-        return formatter.FormatLines420(y, cb_.data() + chromaRow * rowBytes, destination, lineCount, record);
-    const int chroma = chromaRow * rowBytes / 2;
-    return formatter.FormatLines(y, cb_.data() + chroma, cr_.data() + chroma, destination, 0, lineCount, record);
+    const int chroma = chromaRow * rowBytes / (kind_ == Planes::InterleavedChroma ? 1 : 2);
+    return Hand(formatter, y_.data() + lumaRow * rowBytes, cb_.data() + chroma, cr_.data() + chroma, destination,
+                lineCount, record);
+}
+
+FormatResult PlaneSet::WriteGuarded(CDCTOutputFormatter& formatter, GuardedCopy::Side guarded, uint8_t* destination,
+                                    int lineCount, const LineFormatRecord& record) const {
+    const GuardedCopy y(y_, guarded), cb(cb_, guarded), cr(cr_, guarded);
+    return Hand(formatter, y.Data(), cb.Data(), cr.Data(), destination, lineCount, record);
+}
+
+FormatResult PlaneSet::Hand(CDCTOutputFormatter& formatter, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                            uint8_t* destination, int lineCount, const LineFormatRecord& record) const {
+    if (kind_ == Planes::InterleavedChroma) return formatter.FormatLines420(y, cb, destination, lineCount, record);
+    return formatter.FormatLines(y, cb, cr, destination, 0, lineCount, record);
 }
 
 FieldLines PlaneSet::Field(int field, uint8_t* destination, const LineFormatRecord& record) const {

@@ -99,6 +99,24 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
+// A copy of some bytes against a page that may not be touched, so that a read past that side of them faults at once.
+class GuardedCopy {
+public:
+    enum class Side { Before, After };
+
+    GuardedCopy(const std::vector<uint8_t>& bytes, Side guarded);
+    ~GuardedCopy();
+    GuardedCopy(const GuardedCopy&) = delete;
+    GuardedCopy& operator=(const GuardedCopy&) = delete;
+
+    const uint8_t* Data() const { return data_; }
+
+private:
+    size_t size_;
+    uint8_t* mapping_;
+    uint8_t* data_;
+};
+
 // The kinds of planes that an output formatter takes.
 enum class Planes { Bytes, Words, InterleavedChroma };
 std::ostream& operator<<(std::ostream& out, Planes planes);
@@ -112,12 +130,19 @@ public:
     FormatResult Write(CDCTOutputFormatter& formatter, int lumaRow, int chromaRow, uint8_t* destination, int lineCount,
                        const LineFormatRecord& record) const;
 
+    // Hands over copies of the planes from their first rows on, each against a page that may not be touched.
+    FormatResult WriteGuarded(CDCTOutputFormatter& formatter, GuardedCopy::Side guarded, uint8_t* destination,
+                              int lineCount, const LineFormatRecord& record) const;
+
     // The planes from the first rows of field 0 or 1 on, as FormatBothFields takes them. Not for interleaved chroma.
     FieldLines Field(int field, uint8_t* destination, const LineFormatRecord& record) const;
 
     bool operator==(const PlaneSet&) const = default;
 
 private:
+    FormatResult Hand(CDCTOutputFormatter& formatter, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                      uint8_t* destination, int lineCount, const LineFormatRecord& record) const;
+
     Planes kind_;
     int width_;
     std::vector<uint8_t> y_, cb_, cr_;

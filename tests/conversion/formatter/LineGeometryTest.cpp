@@ -311,6 +311,36 @@ TEST(FormatterLines, AnOddFieldWithSwappedSitingStaysInsideThePlanes) {
     EXPECT_EQ(raster.Get().cb.At(0, 9), picture.cb.At(0, 3));
 }
 
+// A closed field of one line takes the chroma row at the pointers, of either parity, and reads nothing around the
+// rows that it is handed: each plane here lies against a page that faults when touched.
+TEST(FormatterLines, ALoneFieldLineReadsOnlyThePlanesItIsHanded) {
+    constexpr int kWidth = 32;
+    for (const Family& family : AllFamilies()) {
+        for (const Planes kind : kAllPlanes) {
+            const Picture picture = Pattern(family, kWidth, 1, 1);
+            const PlaneSet planes(picture, kind);
+            for (const bool secondField : {false, true}) {
+                for (const auto guarded : {GuardedCopy::Side::Before, GuardedCopy::Side::After}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << family << " from " << kind << ", second field " << secondField << ", guarded "
+                                 << (guarded == GuardedCopy::Side::Before ? "before" : "after"));
+                    FormatterInfo_t info = family.Info(kWidth, 1);
+                    Raster raster(family, info);
+                    info.linePitch2 = raster.Pitch();
+                    const LineFormatRecord record{.secondField = secondField,
+                                                  .firstStrip = true,
+                                                  .lastStrip = true,
+                                                  .lowBits = raster.LowBits(0)};
+                    ASSERT_EQ(planes.WriteGuarded(*family.Output(info, kind == Planes::Words), guarded, raster.Line(0),
+                                                  1, record),
+                              kFormatOk);
+                    EXPECT_TRUE(Near(raster.Get(), picture, Tolerance(family)));
+                }
+            }
+        }
+    }
+}
+
 TEST(FormatterLines, PlanesMayHaveGapsBetweenTheirRows) {
     const Family family{Type::Byte};
     const Picture wide = Pattern(family, 48, 8, 4);
