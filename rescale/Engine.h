@@ -26,7 +26,8 @@ struct ResizeImages {
 };
 
 // Writes the destination area of `geometry`, which comes from `CheckResizeArgs`. `buffer` has the size that
-// `ResizeGetBufferSize` gives for this many channels; super-sampling also needs `SuperSampleFits` to hold.
+// `ResizeGetBufferSize` gives for this many channels and the rectangles of `geometry`; super-sampling also needs
+// `SuperSampleCanCount` to hold.
 void ResizeEngine(const ResizeImages& images, const RESIZE_GEOMETRY& geometry, void* buffer);
 
 }  // namespace rescale

@@ -66,6 +66,7 @@ int CheckResizeArgs(const ResizeRequest& request, RESIZE_GEOMETRY& geometry) {
     geometry.smoothEdge = interpolation & kSmoothEdge;
     geometry.subpixelEdge = interpolation & kSubpixelEdge;
     geometry.areaFactor = 0;
+    geometry.srcRectWidth = src.width;
     if (geometry.family == kSuperSampling) {
         if (x.factor >= 1 || y.factor >= 1) return kErrorFactor;
         geometry.areaFactor = x.factor * y.factor;

@@ -34,6 +34,7 @@ struct AxisGeometry {
 struct RESIZE_GEOMETRY {
     AxisGeometry x, y;
     double areaFactor;           // destination area of one source pixel; super-sampling only
+    int srcRectWidth;            // as asked for, before clipping: the work buffer's size follows it
     ResizeInterpolation family;  // lowered when the source is too small for the taps of the one asked for
     bool smoothEdge;
     bool subpixelEdge;

@@ -51,9 +51,7 @@ int ResizePlane8(const uint8_t* src, RESIZE_SIZE srcSize, int srcStep, const RES
     RESIZE_GEOMETRY geometry;
     const ResizeRequest request{srcSize, *srcRect, *dstRect, {xFactor, xShift}, {yFactor, yShift}, interpolation};
     if (int status = CheckResizeArgs(request, geometry)) return status;
-    // The size query knows no factors, so it cannot provide for a footprint far wider than the source rectangle.
-    if (geometry.family == kSuperSampling && !SuperSampleFits(geometry, SuperSampleRowCapacity(srcRect->width)))
-        return kErrorFactor;
+    if (geometry.family == kSuperSampling && !SuperSampleCanCount(geometry)) return kErrorFactor;
 
     ResizeEngine({.src = {src}, .srcSize = srcSize, .srcStep = srcStep, .dst = {dst}, .dstStep = dstStep}, geometry,
                  buffer);

@@ -35,18 +35,16 @@ bool IsCountable(const AxisGeometry& axis) {
 
 }  // namespace
 
-bool SuperSampleFits(const RESIZE_GEOMETRY& geometry, int64_t rowCapacity) {
-    if (!IsCountable(geometry.x) || !IsCountable(geometry.y)) return false;
-    return SourceWindow(geometry.x, AreWholeBlocks(geometry)).length <= rowCapacity;
-}
+bool SuperSampleCanCount(const RESIZE_GEOMETRY& geometry) { return IsCountable(geometry.x) && IsCountable(geometry.y); }
 
 void SuperSample(const PlanePair& plane, SampleType type, const RESIZE_GEOMETRY& geometry, WorkBuffer work) {
     const bool wholeBlocks = AreWholeBlocks(geometry);
     const SourceWindow columns(geometry.x, wholeBlocks);
     const SourceWindow rows(geometry.y, wholeBlocks);
     const SuperSampleDriver driver = (wholeBlocks ? kIntegerDrivers : kGeneralDrivers)[plane.channels / 2][type];
+    const int workColumns = static_cast<int>(SuperSampleRowCapacity(geometry.srcRectWidth));
     driver({plane, columns, rows, geometry.areaFactor,
-            work.Take<float>(static_cast<size_t>(columns.length) * plane.channels)});
+            work.Take<float>(static_cast<size_t>(workColumns) * plane.channels), workColumns});
 }
 
 }  // namespace rescale

@@ -10,8 +10,8 @@
 
 namespace rescale {
 
-// Whether the source columns under the destination area fit a row of `rowCapacity` sums.
-bool SuperSampleFits(const RESIZE_GEOMETRY& geometry, int64_t rowCapacity);
+// Whether every source position under the destination area is well inside the range of an int.
+bool SuperSampleCanCount(const RESIZE_GEOMETRY& geometry);
 
 void SuperSample(const PlanePair& plane, SampleType type, const RESIZE_GEOMETRY& geometry, WorkBuffer work);
 

@@ -10,19 +10,24 @@ namespace rescale {
 template <class Sample, int kChannels>
 void SuperSampleGeneral(const SuperSampleArgs& args) {
     const PlanePair& plane = args.plane;
-    const SumRow<Sample, float, kChannels> sums(plane, args.columns.first, args.columns.length, args.work);
     FootprintStepper rows(args.rows);
     for (int y = 0; y < args.rows.count; ++y) {
-        sums.Clear();
-        rows.Next([&](int row, auto weigh) { sums.AddRow(args.rows.first + row, weigh); });
-        sums.PadRow();
+        // Each pass over the source rows of this destination row steps from the same place.
+        const FootprintStepper rowsOfLine = rows;
+        const auto addRows = [&](const auto& sums) {
+            rows = rowsOfLine;
+            rows.Next([&](int row, auto weigh) { sums.AddRow(args.rows.first + row, weigh); });
+        };
+        WindowSums<Sample, float, kChannels, decltype(addRows)> sums(plane, args.columns, args.work, args.workColumns,
+                                                                     addRows);
 
         Sample* dst = plane.DstRow<Sample>(y);
         FootprintStepper columns(args.columns);
         for (int x = 0; x < args.columns.count; ++x, dst += plane.pixelStep) {
             float total[kChannels] = {};
             columns.Next([&](int column, auto weigh) {
-                for (int channel = 0; channel < kChannels; ++channel) total[channel] += weigh(sums[column][channel]);
+                const float* pixel = sums[column];
+                for (int channel = 0; channel < kChannels; ++channel) total[channel] += weigh(pixel[channel]);
             });
             for (int channel = 0; channel < kChannels; ++channel)
                 dst[channel] = StoreMean<Sample>(total[channel] * args.areaFactor);

@@ -1,9 +1,9 @@
 // Area averaging where every footprint is a block of whole pixels. Integer sums are exact at any block size.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 
 #include "rescale/kernels/SumRow.h"
@@ -21,18 +21,19 @@ void SuperSampleInteger(const SuperSampleArgs& args) {
     const int blockWidth = kBlockWidth ? kBlockWidth : args.columns.BlockSize();
     const int blockHeight = kBlockHeight ? kBlockHeight : args.rows.BlockSize();
     for (int y = 0; y < args.rows.count; ++y) {
+        const auto addRows = [&](const auto& sums) {
+            for (int row = 0; row < blockHeight; ++row) sums.AddRow(args.rows.first + y * blockHeight + row, Whole{});
+        };
+        WindowSums<Sample, Sum, kChannels, decltype(addRows)> sums(args.plane, args.columns, strip, kStripPixels,
+                                                                   addRows);
         Sample* dst = args.plane.DstRow<Sample>(y);
         std::array<Sum, kChannels> block{};
         int columnsInBlock = 0;
-        for (int start = 0; start < args.columns.length; start += kStripPixels) {
-            const int pixels = std::min(kStripPixels, args.columns.length - start);
-            const SumRow<Sample, Sum, kChannels> sums(args.plane, args.columns.first + start, pixels, strip);
-            sums.Clear();
-            for (int row = 0; row < blockHeight; ++row) sums.AddRow(args.rows.first + y * blockHeight + row, Whole{});
-            sums.PadRow();
-
-            for (int column = 0; column < pixels; ++column) {
-                for (int channel = 0; channel < kChannels; ++channel) block[channel] += sums[column][channel];
+        for (int column = 0; column < args.columns.length;) {
+            const std::span<const Sum> run = sums.RunFrom(column);
+            column += static_cast<int>(run.size() / kChannels);
+            for (const Sum* pixel = run.data(); pixel < run.data() + run.size(); pixel += kChannels) {
+                for (int channel = 0; channel < kChannels; ++channel) block[channel] += pixel[channel];
                 if (++columnsInBlock < blockWidth) continue;
                 for (int channel = 0; channel < kChannels; ++channel)
                     dst[channel] = StoreMean<Sample>(block[channel] * args.areaFactor);

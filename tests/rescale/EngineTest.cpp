@@ -37,6 +37,7 @@ std::vector<Case> Cases() {
         {"shifted", {31, 23}, {0.8, 3.3}, {0.7, -1.6}},
         {"part of the source", {40, 40}, {0.9, -4.2}, {0.6, 0.3}, {7, 5, 20, 22}},
         {"bottom up", {24, 31}, {0.75, 0.2}, {0.85, 0}, {0, 0, 99, 99}, true},
+        {"far down from a narrow rectangle", {300, 40}, {0.0011, 0.335}, {0.03, 1.2}, {150, 10, 1, 1}},
     };
     for (int size = 1; size <= 6; ++size) {
         cases.push_back({"small, up", {size, 7 - size}, {4.4, 0}, {3.3, 1}});

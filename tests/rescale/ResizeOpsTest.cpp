@@ -189,12 +189,28 @@ TEST(ResizePlane8, SuperSamplingForgivesRoundedFactors) {
     EXPECT_LE(inset.LargestError(), 0.51);
 }
 
-TEST(ResizePlane8, SuperSamplingRefusesAFootprintBeyondItsWorkBuffer) {
-    Resize resize({1000, 2}, {1, 1}, {0.001, 0}, {0.5, 0}, kSuperSampling);
-    ASSERT_EQ(resize.Run(), kOk);
-    EXPECT_LE(resize.LargestError(), 0.51);
-    resize.request.srcRect = {500, 0, 1, 2};
-    EXPECT_EQ(resize.Run(), kErrorFactor);
+// A footprint may be far wider than the source rectangle, whose width alone sizes the work buffer.
+TEST(ResizePlane8, SuperSamplingTakesFootprintsWiderThanItsWorkBuffer) {
+    struct Case {
+        RESIZE_SIZE srcSize;
+        RESIZE_RECT srcRect;
+        AxisScale x, y;
+        RESIZE_SIZE dstSize;
+    };
+    for (const auto& [srcSize, srcRect, x, y, dstSize] : {
+             Case{{16, 16}, {0, 0, 16, 16}, {0.025, 0.1}, {0.025, 0.1}, {1, 1}},  // whole blocks of 40
+             {{16, 16}, {0, 0, 16, 16}, {0.03, 0.1}, {0.03, 0.45}, {1, 1}},
+             {{64, 48}, {0, 0, 64, 48}, {0.005, 0.35}, {0.006, 0.4}, {1, 1}},
+             {{100, 37}, {0, 0, 100, 37}, {0.004, 0.41}, {0.021, 0.3}, {1, 1}},
+             {{640, 480}, {0, 0, 640, 480}, {0.0007, 0.5}, {0.01, 0}, {1, 5}},
+             {{1000, 2}, {500, 0, 1, 2}, {0.001, 0}, {0.5, 0}, {1, 1}},  // a thousand image columns in blocks
+             {{1000, 3}, {500, 1, 1, 1}, {0.0011, -0.05}, {0.3, 0.2}, {1, 1}},
+         }) {
+        Resize resize(srcSize, dstSize, x, y, kSuperSampling);
+        resize.request.srcRect = srcRect;
+        ASSERT_EQ(resize.Run(), kOk) << srcSize.width << " at " << x.factor;
+        EXPECT_LE(resize.LargestError(), 0.51) << srcSize.width << " at " << x.factor;
+    }
 }
 
 TEST(ResizeGetBufferSize, GivesEachFamilysSizeOrAnError) {
