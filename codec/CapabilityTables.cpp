@@ -137,7 +137,8 @@ constexpr CapabilityRange DecodeCapabilityRanges[] = {
 }  // namespace
 
 plugin::CapabilityInfo_t CodecCapabilities() {
-    return {kCodecId, CompressionInfoTable, AuxCapabilityTable, EncodeCapabilityRanges, DecodeCapabilityRanges};
+    return {kCodecId, PublishedCompressionFormats(), AuxCapabilityTable, EncodeCapabilityRanges,
+            DecodeCapabilityRanges};
 }
 
 }  // namespace codec

@@ -1,5 +1,7 @@
 #include "codec/CompressionInfoTable.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 
 namespace codec {
@@ -132,6 +134,23 @@ constexpr CompInfo_t kRows[] = {
 };
 // clang-format on
 
+static_assert(std::ranges::all_of(kRows, [](const CompInfo_t& row) { return row.maxFrameSize == 0; }),
+              "a row publishes its largest sample only once a host has given one");
+
+// Nothing else is published through these, so each is read and written on its own.
+struct PublishedChanges {
+    std::atomic<bool> opened{false};
+    std::atomic<bool> encodedAtLowRate{false};
+    std::atomic<uint32_t> largestSample{0};
+};
+
+constinit PublishedChanges changes[std::size(kRows)];
+
+PublishedChanges* ChangesOf(const CompInfo_t& format) {
+    const CompInfo_t* row = FindCompression(format.compressionId, format.signalStandard);
+    return row ? &changes[row - kRows] : nullptr;
+}
+
 }  // namespace
 
 constinit const std::span<const CompInfo_t> CompressionInfoTable = kRows;
@@ -146,6 +165,28 @@ CompInfo_t WithFullHeightRaster(CompInfo_t row) {
     if (row.signalStandard == Hd1080Interlaced && row.frameLayout == SingleField)
         row.height = row.rasterHeight = 2 * row.height;
     return row;
+}
+
+void PublishOpen(const CompInfo_t& opened, CodecOperation_t operation) {
+    PublishedChanges* changed = ChangesOf(opened);
+    if (!changed) return;
+    changed->opened = true;
+    if (operation == CodecOperation_t::Encode && IsLowRate(opened)) changed->encodedAtLowRate = true;
+}
+
+void PublishLargestSample(const CompInfo_t& format, uint32_t bytes) {
+    if (PublishedChanges* changed = ChangesOf(format)) changed->largestSample = bytes;
+}
+
+std::vector<CompInfo_t> PublishedCompressionFormats() {
+    std::vector<CompInfo_t> published(std::begin(kRows), std::end(kRows));
+    for (size_t i = 0; i < published.size(); ++i) {
+        CompInfo_t& row = published[i];
+        if (changes[i].opened) row = WithFullHeightRaster(row);
+        if (changes[i].encodedAtLowRate) row.gopLength = kLowRateGopLength;
+        row.maxFrameSize = changes[i].largestSample;
+    }
+    return published;
 }
 
 }  // namespace codec

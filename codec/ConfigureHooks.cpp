@@ -32,11 +32,14 @@ uint32_t PictureBytes(const CompInfo_t& row, PictureSize size) {
     return static_cast<uint32_t>(is420 ? size.PictureBytes() : 2 * size.Area());
 }
 
-// The transmogrifier sizes its buffers by the host's object and the codec by the row, so the two must agree.
+// The transmogrifier sizes its buffers by the host's object and the codec by the row, so the two must agree. A format
+// that the host was given before the row was first opened may carry the raster of one field, one given after it that
+// of the frame; the transmogrifier makes the same of both.
 bool HasSizeOf(CDF& format, const CompInfo_t& row) {
+    const uint32_t rasterHeight = GetOr(format, DFA_RasterHeight);
     return GetOr(format, DFA_CodedWidth) == row.codedWidth && GetOr(format, DFA_CodedHeight) == row.codedHeight &&
            GetOr(format, DFA_FieldCount) == row.fieldCount && GetOr(format, DFA_RasterWidth) == row.rasterWidth &&
-           GetOr(format, DFA_RasterHeight) == row.rasterHeight;
+           (rasterHeight == row.rasterHeight || rasterHeight == WithFullHeightRaster(row).rasterHeight);
 }
 
 // A standard-definition raster reaches the codec through the transmogrifier's buffer: one field, in bytes, at full
@@ -104,6 +107,7 @@ CMResult CCMZorvH264LGXCodecQ9::TranslateParameters(CDF& compressed, UDF& uncomp
     row_ = *row;
     if (CMResult result = Get(compressed, DFA_MaxFrameSize, row_.maxFrameSize)) return result;
     if (!HasSizeOf(compressed, row_)) return kCmInvalidDataFormat;
+    PublishLargestSample(row_, row_.maxFrameSize);
 
     if (row_.codedWidth == kStandardDefinitionCodedWidth &&
         hostFormat_.rasterGeometry != DF_RasterGeometryType_t::Coded) {

@@ -28,6 +28,7 @@ H264LGXDecoderContext::H264LGXDecoderContext() = default;
 H264LGXDecoderContext::~H264LGXDecoderContext() = default;
 
 int H264LGXDecoderContext::Open(const UncompressedFormatParams_t& host, const CompInfo_t& row) {
+    PublishOpen(row, CodecOperation_t::Decode);
     Close();
     auto stream = std::make_unique<Stream>(row);
     if (int error = stream->exporter.Open(host, WithFullHeightRaster(row))) return Record(error);

@@ -91,6 +91,7 @@ H264LGXEncoderContext::H264LGXEncoderContext() = default;
 H264LGXEncoderContext::~H264LGXEncoderContext() = default;
 
 int H264LGXEncoderContext::Open(const UncompressedFormatParams_t& host, const CompInfo_t& row) {
+    PublishOpen(row, CodecOperation_t::Encode);
     return OpenStream(host, row, 0);
 }
 

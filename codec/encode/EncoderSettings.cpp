@@ -1,13 +1,10 @@
 #include "codec/encode/EncoderSettings.h"
 
+#include "codec/CompressionInfoTable.h"
 #include "codec/scale/PlanarPicture.h"
 
 namespace codec {
 namespace {
-
-// The formats of this rate have a rigid GOP and the shortest headers.
-constexpr uint32_t kLowBitRate = 800'000;
-constexpr int kLowRateGopLength = 15;
 
 constexpr int kQuantWithoutRateControl = 30;
 constexpr double kTicksPerSecond = 90'000;
@@ -46,9 +43,9 @@ encoder::Profile ProfileOf(DF_Profile_t profile) {
 }  // namespace
 
 int OpenEncoderFor(const CompInfo_t& row, encoder::CH264VidEncodeIf& encoder) {
-    const bool lowRate = row.bitRate == kLowBitRate;
+    const bool lowRate = IsLowRate(row);
     const bool wide = row.aspectRatio == DF_AspectRatio_t::Ratio16x9;
-    const int gopLength = lowRate ? kLowRateGopLength : int(row.gopLength);
+    const int gopLength = int(lowRate ? kLowRateGopLength : row.gopLength);
     const PictureSize size = CodedSizeOf(row);
 
     // A braced list is evaluated from left to right.

@@ -33,10 +33,10 @@ struct CapabilityRange {
     uint32_t firstMasks, lastMasks;
 };
 
-// The tables outlive every instance.
+// The formats as they stand when the codec is asked. The other tables outlive every instance.
 struct CapabilityInfo_t {
     Guid codecId;
-    std::span<const CompInfo_t> formats;
+    std::vector<CompInfo_t> formats;
     std::span<const CapabilityMasks> uncompressedFormats;
     std::span<const CapabilityRange> encodeRanges;  // empty when the codec does not encode
     std::span<const CapabilityRange> decodeRanges;

@@ -69,9 +69,8 @@ TEST_F(Capabilities, TheCacheKeepsTheFirstObjectOfAKeyAndMergesCodecIds) {
 }
 
 TEST_F(Capabilities, ACodecThatOnlyEncodesNamesNoDecoderAndAFailedHookLeavesOneAttributeOut) {
-    const CompInfo_t rows[] = {Row(9, Sd525)};
     const CapabilityRange ranges[1] = {};
-    codec_->capabilities = {kFirstCodec, rows, {}, ranges, {}};
+    codec_->capabilities = {kFirstCodec, {Row(9, Sd525)}, {}, ranges, {}};
 
     Ref<CDF> format;
     ASSERT_EQ(codec_->GetCapabilities(format.Receive()), 0u);
