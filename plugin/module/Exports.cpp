@@ -22,8 +22,8 @@ constexpr uint32_t kWholeText = 0xFFFFFFFF;
 // Counted, but not a `Ref`: at process exit the host may be gone before a static destructor could release it.
 ITQSComponentFactory* keptFactory = nullptr;
 // The host object that gave it. The library stays loaded after the host unloads it, so a factory kept by a host that
-// unloaded without shutting down is still here at the next load; a start-up by another host object, or by none, forgets
-// it.
+// unloaded without shutting down is still here at the next load; a start-up by another host object forgets it. A
+// start-up without a host names no other owner, so the factory stays kept for the shutdown to release.
 const ITQSUnknown* keptFactoryHost = nullptr;
 
 // Has the host make a definition object, lets `fill` describe it, and hands it over.
@@ -90,7 +90,7 @@ TQSResult QLB2Startup(ITQSUnknown* host) {
     return CatchAll([&] {
         TQSResult result = kTqsOk;
         // Forgotten, not released: it belongs to a host that may be gone.
-        if (keptFactory && host != keptFactoryHost) keptFactory = nullptr;
+        if (host && keptFactory && host != keptFactoryHost) keptFactory = nullptr;
         if (host && !keptFactory) {
             Ref<ITQSComponentFactory> factory;
             result = Query(*host, factory);

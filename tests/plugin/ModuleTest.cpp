@@ -1,6 +1,9 @@
 // The built module, through its exports.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "host/Formats.h"
 #include "interfaces/Attributes.h"
 
@@ -90,6 +93,45 @@ TEST_F(Module, ConfiguresOnlyWhileItIsStarted) {
     EXPECT_EQ(module_.startup(services_), 0);
     EXPECT_EQ(module_.startup(services_), 0);
     EXPECT_EQ(configure(), 0u);
+}
+
+uint32_t References(host::Host& host) {
+    host.Interface().AddRef();
+    return host.Interface().Release();
+}
+
+// The first host factory that a start-up obtains is held until the shutdown. A start-up by another host object forgets
+// it without releasing it: after an unload without a shutdown, the host that gave it may be gone.
+TEST_F(Module, HoldsOneReferenceOfTheHostFromStartUpToShutdown) {
+    enum Starter { A, B, None };
+    struct Case {
+        const char* sequence;
+        std::vector<Starter> startups;
+        std::array<int, 2> queries;
+        std::array<uint32_t, 2> referencesWhileStarted, referencesAfterShutdown;
+    };
+    const Case cases[] = {
+        {"A A", {A, A}, {1, 0}, {2, 1}, {1, 1}},       {"A none", {A, None}, {1, 0}, {2, 1}, {1, 1}},
+        {"none A", {None, A}, {1, 0}, {2, 1}, {1, 1}}, {"none", {None}, {0, 0}, {1, 1}, {1, 1}},
+        {"A B", {A, B}, {1, 1}, {2, 2}, {2, 1}},
+    };
+    for (const Case& c : cases) {
+        std::array<int, 2> queries{};
+        std::array<host::Host, 2> hosts;
+        for (int i : {0, 1}) hosts[i].GetEnvironment().refusesCall = [&queries, i] { return ++queries[i], false; };
+        for (Starter starter : c.startups)
+            EXPECT_EQ(module_.startup(starter == None ? nullptr : &hosts[starter].Interface()), 0) << c.sequence;
+        EXPECT_EQ(queries, c.queries) << c.sequence;
+        EXPECT_EQ(References(hosts[A]), c.referencesWhileStarted[A]) << c.sequence;
+        EXPECT_EQ(References(hosts[B]), c.referencesWhileStarted[B]) << c.sequence;
+        for (int shutdowns = 0; shutdowns < 2; ++shutdowns) {
+            EXPECT_EQ(module_.shutdown(), 0) << c.sequence;
+            EXPECT_EQ(References(hosts[A]), c.referencesAfterShutdown[A]) << c.sequence << ", shutdown " << shutdowns;
+            EXPECT_EQ(References(hosts[B]), c.referencesAfterShutdown[B]) << c.sequence << ", shutdown " << shutdowns;
+        }
+        for (host::Host& host : hosts)  // what the module forgot
+            while (References(host) > 1) host.Interface().Release();
+    }
 }
 
 TEST_F(Module, PublishesFortyTwoFormatsWithTheirBufferSizes) {

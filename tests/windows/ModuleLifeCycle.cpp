@@ -216,18 +216,22 @@ int NewHostAfterUnloadWithoutShutdown() {
     return faults;
 }
 
-// As above, but the second start-up passes no host: the module starts with no factory kept, so the shutdown must
-// release nothing, and least of all into the memory of the host that went.
+// A host starts the module and unloads it without shutting it down, and stays; the next start-up passes no host. It
+// names no other owner, so the factory that the host left is still kept, and the shutdown gives it back.
 int NoHostAfterUnloadWithoutShutdown() {
-    if (!LeaveStarted()) return Fail("first start-up refused");
-    const auto second = std::make_unique<host::Host>();  // where the first one was, as it happens
+    host::Host first;
+    {
+        host::Module module;
+        if (module.startup(&first.Interface()) != 0) return Fail("first start-up refused");
+    }  // unloaded without a shutdown
     host::Module module;
     int faults = 0;
     if (module.startup(nullptr) != 0) faults += Fail("start-up without a host refused");
+    if (first.IsEverythingReleased()) faults += Fail("a start-up without a host gave up the kept factory");
     module.shutdown();
     std::printf("host %p after a start-up without a host and a shutdown: live %d, released %d\n",
-                static_cast<void*>(second.get()), Live(*second), second->IsEverythingReleased());
-    if (Live(*second) != 1 || !second->IsEverythingReleased()) faults += Fail("shutdown touched a host's objects");
+                static_cast<void*>(&first), Live(first), first.IsEverythingReleased());
+    if (!first.IsEverythingReleased()) faults += Fail("the shutdown did not release the kept factory");
     return faults;
 }
 
