@@ -45,6 +45,9 @@ std::string ModuleMessages(host::Host& host) {
 
 int Run(int argc, char** argv) {
     CLI::App app("A stand-in host for the H.264 codec plug-in.", "codec-host");
+    // Set before the subcommands, which copy it: on Windows a file name such as "/tmp/clip.yuv", which Wine passes for
+    // every Linux path, would otherwise be read as an option.
+    app.allow_windows_style_options(false);
     app.require_subcommand(1)->fallthrough();
     std::string modulePath;
     host::Conversion conversion;
