@@ -350,6 +350,35 @@ TEST_F(Encoding, OnlyTheLowestRateIgnoresSceneCuts) {
     }
 }
 
+// The proxies code most cuts as P pictures. Each cut is sized by what the look-ahead expects of its scene, which keeps
+// the stream near its rate: sized by the cheap ramp before it, the detailed scene would open far too coarse and climb
+// back only slowly.
+TEST_F(Encoding, AProxyHoldsItsRateAcrossCutsCodedAsPPictures) {
+    constexpr int kFrames = 40, kSceneLength = 5;
+    for (const uint32_t id : {kProxyFormat, 3475u}) {
+        const host::Format format = Format(id);
+        const host::RawFormat raw = CodedRaw(format);
+        const FrameSource clip = MovingClip(format.coded);
+        // A luma ramp, stepped down the picture, that moves a sample a picture; neutral chroma.
+        const FrameSource ramp = [&](int frame) {
+            Bytes bytes(raw.frameBytes);
+            const size_t rowBytes = raw.frameBytes / raw.size.height;
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                const size_t x = i % rowBytes / 2, y = i / rowBytes;
+                bytes[i] = i % 2 ? uint8_t(16 + (x + y / 4 + size_t(frame)) * 200 / (raw.size.width + 200)) : 128;
+            }
+            return bytes;
+        };
+        const FrameSource cuts = [&](int frame) { return frame / kSceneLength % 2 ? clip(3 * frame) : ramp(frame); };
+
+        size_t bytes = 0;
+        for (const Sample& sample : Encode(format, raw, cuts, kFrames)) bytes += sample.bytes.size();
+        const double rateBytes = format.bitRate / 8.0 * kFrames / format.frameRate;
+        EXPECT_GT(double(bytes), 0.6 * rateBytes) << id;
+        EXPECT_LT(double(bytes), 1.2 * rateBytes) << id;
+    }
+}
+
 // The sequence parameter set of each format, against H.264 7.3.2.1.1 and E.1.1 and what the format is.
 TEST_F(Encoding, TheSequenceParameterSetDescribesTheFormat) {
     struct Expected {

@@ -93,13 +93,11 @@ int CH264VidEncodeContext::EncodeAccessUnit(CH264VidEncFrameCache& cache, const 
     return kSuccessful;
 }
 
-// At a scene cut that begins a GOP rate control's experience is worthless, so it gets an estimate that covers the next
-// picture too. A cut coded as a P or B picture is judged by its own cost: the estimate would size it by the next
-// picture's, which can be far cheaper, and the cut would come out larger than any sample the format allows. False
-// while the next picture is still to come.
+// At a scene cut rate control's experience is worthless, whatever type the cut is coded as, so it gets an estimate
+// that covers the next picture too. A cut that the estimate undersizes is still held below the largest sample by the
+// picture's ceiling. False while the next picture is still to come.
 bool CH264VidEncodeContext::PrepareRateInfo(CH264VidEncFrameCache& cache, CInputFrame& frame) const {
-    const LOWRES_GOP_INFO& place = lowres_get_gop_info(frame.lookahead);
-    if (!place.scene_cut || place.type != PictureType::I || !estimates_scenes_) return true;
+    if (!lowres_get_gop_info(frame.lookahead).scene_cut || !estimates_scenes_) return true;
     // The last few pictures make do with experience. The first picture has none, and would get the coarsest QP.
     if (cache.IsEndOfStream() && coding_number_ > 0) return true;
     const CInputFrame* next = cache.FindInputFrameByCodingNumber(coding_number_ + 1);
