@@ -123,7 +123,8 @@ SEQUENCE_PARAMETER_SET make_sequence_parameter_set(const H264_ENCODER_CONFIG& co
     SEQUENCE_PARAMETER_SET sps;
     sps.profile_idc = config.profile_idc;
     set_level(sps, config.level_idc);
-    sps.constraint_set2_flag = simple_headers;
+    // The flag claims the Extended profile's constraints, which only a Baseline stream meets.
+    sps.constraint_set2_flag = simple_headers && config.profile_idc == kProfileBaseline;
 
     sps.num_reorder_frames = config.bframes_present ? 1 : 0;
     sps.num_ref_frames = config.num_ref_frames();

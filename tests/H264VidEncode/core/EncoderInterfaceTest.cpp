@@ -70,15 +70,19 @@ TEST(CoreUnits, SimpleHeadersAndLevel1b) {
     params.level_idc = kLevel1b;
     params.vui.present = true;
     params.vui.aspect_ratio_idc = 1;
-    // Constraint flags 1 to 3, level 1.1, four bits of frame_num, order count type 2, and pic_struct alone in the VUI.
+    // Constraint flags 1 and 3, level 1.1, four bits of frame_num, order count type 2, and pic_struct alone in the VUI.
+    // constraint_set2_flag would claim the Extended profile, which only a Baseline stream obeys.
     EXPECT_EQ(
         Core(params, true).Hex({.code = UnitCode::SequenceParameterSet, .slice_index = kNoSlice, .start_code = true}),
         "00000001"
-        "674d700b"
+        "674d500b"
         "da25b01028");
 
+    params.profile_idc = kProfileBaseline;
+    EXPECT_THAT(Core(params, true).Hex({.code = UnitCode::SequenceParameterSet}), testing::StartsWith("6742f00b"));
     params.profile_idc = kProfileHigh;
     EXPECT_THAT(Core(params).Hex({.code = UnitCode::SequenceParameterSet}), testing::StartsWith("67640009"));
+    EXPECT_THAT(Core(params, true).Hex({.code = UnitCode::SequenceParameterSet}), testing::StartsWith("67640009"));
 }
 
 TEST(CoreUnits, SupplementalUnits) {
