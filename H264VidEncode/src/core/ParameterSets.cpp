@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "H264VidEncode/src/core/PictureTypes.h"
+#include "common/LevelLimits.h"
 
 namespace encoder {
 namespace {
@@ -21,14 +22,26 @@ int vertical_mv_range(int level) {
     return level < 31 ? 256 : 512;
 }
 
+// MaxMvsPer2Mb and MinLumaBiPredSize of the level_idc written (H.264 Table A-1, A.3.3). Levels 1b and 1.1 set
+// neither.
+void set_motion_limits(SEQUENCE_PARAMETER_SET& sps) {
+    for (const h264::LevelLimits& limits : h264::kLevelLimits) {
+        if (limits.levelIdc != sps.level_idc) continue;
+        sps.max_mvs_per_2mb = limits.maxMvsPer2Mb;
+        sps.bipred_8x8_only = limits.minLumaBiPred8x8;
+    }
+}
+
 // Level 1b is level 1.1 with constraint_set3_flag, except in the High profile: there the flag would promise a stream
 // of intra pictures (H.264 7.4.2.1.1).
 void set_level(SEQUENCE_PARAMETER_SET& sps, int level) {
     sps.level_idc = level;
     sps.vertical_mv_range = vertical_mv_range(level);
-    if (level != kLevel1b) return;
-    sps.constraint_set3_flag = sps.profile_idc != kProfileHigh;
-    sps.level_idc = sps.constraint_set3_flag ? kLevel11 : kLevel1bInHighProfile;
+    if (level == kLevel1b) {
+        sps.constraint_set3_flag = sps.profile_idc != kProfileHigh;
+        sps.level_idc = sps.constraint_set3_flag ? kLevel11 : kLevel1bInHighProfile;
+    }
+    set_motion_limits(sps);
 }
 
 // A crop unit is two samples of a frame, or vertically two samples of each field.

@@ -38,7 +38,9 @@ struct SEQUENCE_PARAMETER_SET {
     bool bitstream_restriction_flag = false;
     int num_reorder_frames = 0;
 
-    int vertical_mv_range = 0;  // of the level, in luma samples of a frame; a field has half of it
+    int vertical_mv_range = 0;     // of the level, in luma samples of a frame; a field has half of it
+    int max_mvs_per_2mb = 0;       // of the level, for two consecutive macroblocks; 0 for no limit
+    bool bipred_8x8_only = false;  // the level bi-predicts no partition smaller than 8x8
 
     int max_frame_num() const { return 1 << log2_max_frame_num; }
 };

@@ -48,7 +48,8 @@ struct CurrentPicture {
     ReorderingCommands reordering;  // of list 0
 
     int slices_coded = 0;
-    int next_mb_addr = 0;  // where the next slice begins
+    int next_mb_addr = 0;         // where the next slice begins
+    int previous_mb_vectors = 0;  // of the macroblock coded last, in any slice
 };
 
 // What one picture hands on to the next.

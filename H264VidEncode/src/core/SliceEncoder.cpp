@@ -6,6 +6,7 @@
 #include "H264VidEncode/src/bitstream/SliceHeader.h"
 #include "H264VidEncode/src/core/FieldFrameTest.h"
 #include "H264VidEncode/src/macroblock/MacroblockLoop.h"
+#include "H264VidEncode/src/macroblock/VectorBudget.h"
 #include "common/ErrorCodes.h"
 
 namespace encoder {
@@ -114,9 +115,13 @@ private:
     void encode_macroblocks() {
         const int unit = slice_.MbaffFrameFlag ? 2 : 1;
         EntropyState before_unit;
+        int vectors_before_unit = 0;
         for (int address = slice_.first_mb_addr; address <= slice_.last_mb_addr; address += unit) {
             const bool may_take_back = size_limit_ > 0 && address > slice_.first_mb_addr;
-            if (may_take_back) before_unit = slice_.entropy;
+            if (may_take_back) {
+                before_unit = slice_.entropy;
+                vectors_before_unit = coder_.picture.previous_mb_vectors;
+            }
 
             load_mb_context(slice_, address, coder_);
             if (slice_.MbaffFrameFlag) set_mbaff_pair_mode(slice_, coder_, pair_is_field());
@@ -124,6 +129,7 @@ private:
 
             if (may_take_back && is_overfull()) {
                 slice_.entropy = before_unit;
+                coder_.picture.previous_mb_vectors = vectors_before_unit;
                 slice_.last_mb_addr = address - 1;
             }
         }
@@ -146,7 +152,10 @@ private:
     void encode_macroblock(MB_WORK_RECORD& work) {
         if (rate_control_) quant_index_ = ratectrl_mb_qp(*rate_control_, account_, work.CurrMbAddr, *work.lowres_mb);
         set_mb_qp(slice_, work, std::min(quant_index_, kMaxQp), quant_index_, coder_);
+        int& previous_vectors = coder_.picture.previous_mb_vectors;
+        work.vector_budget = vector_budget(coder_.sps.max_mvs_per_2mb, previous_vectors);
         mb_encoder_(slice_, work, coder_);
+        previous_vectors = motion_vector_count(*work.cur_mb, slice_.slice_type);
 
         const int bits = mb_writer_(slice_, work);
         mb_bits_ += bits;

@@ -4,10 +4,12 @@
 // handicap is part of the tuning: it leans the choice towards large partitions and bi-prediction.
 #include <algorithm>
 
+#include "H264VidEncode/src/core/Picture.h"
 #include "H264VidEncode/src/macroblock/InterCoding.h"
 #include "H264VidEncode/src/macroblock/IntraDecision.h"
 #include "H264VidEncode/src/macroblock/MacroblockLoop.h"
 #include "H264VidEncode/src/macroblock/StoreMotion.h"
+#include "H264VidEncode/src/macroblock/VectorBudget.h"
 #include "H264VidEncode/src/motion/BipredCost.h"
 #include "H264VidEncode/src/motion/InterPrediction.h"
 
@@ -42,6 +44,9 @@ struct Candidate {
     int cost;
 };
 
+// The choices measured for each partition or 8x8 block of one partitioning.
+using MeasuredChoices = std::array<FixedList<Choice, kMaxOptionsPerPart>, 4>;
+
 uint8_t mb_type_of(const Candidate& candidate) {
     return candidate.shape == k8x8 ? kMbB8x8
                                    : b_mb_type(candidate.shape, candidate.parts[0].mode, candidate.parts[1].mode);
@@ -64,7 +69,7 @@ public:
         if (work_.has_tool(kToolRefineWinnerOnly)) best.cost = refine(best);
         bool direct = best.shape == k8x8 && std::all_of(best.parts.begin(), best.parts.end(),
                                                         [](const Choice& part) { return part.mode == kPredDirect; });
-        if (work_.colocated.valid) {
+        if (work_.colocated.valid && direct_vectors() <= work_.vector_budget) {
             const int cost = direct_cost<k16x16>(0);
             direct |= cost < best.cost;
             best.cost = std::min(best.cost, cost);
@@ -80,7 +85,7 @@ private:
     bool skip_early() {
         if (!work_.colocated.valid) return false;
         predict_direct_luma(work_);
-        if (!skip_is_allowed(slice_, work_)) return false;
+        if (!skip_is_allowed(slice_, work_) || direct_vectors() > work_.vector_budget) return false;
         store_direct_motion(work_);
         return mb_skip_test(slice_, work_, coder_);
     }
@@ -91,8 +96,10 @@ private:
             if (candidate.cost < best.cost) best = candidate;
         };
         if (!work_.has_tool(kToolNo8x8)) {
-            consider(choose_b_sub8x8());
-            if (best.shape == k16x16 && !work_.has_tool(kToolAlwaysSearchHalves)) return best;
+            const Candidate split = choose_b_sub8x8();
+            const bool split_beats_16x16 = split.cost < best.cost;
+            consider(within_budget(split));
+            if (!split_beats_16x16 && !work_.has_tool(kToolAlwaysSearchHalves)) return best;
         }
         if (!work_.has_tool(kToolNo16x8)) consider(choose_halves<k16x8>());
         if (!work_.has_tool(kToolNo8x16)) consider(choose_halves<k8x16>());
@@ -103,10 +110,12 @@ private:
         const auto weighted = [this](PredictionMode mode, int cost) {
             return Choice{k16x16, mode, cost + B_MB_TYPE_WEIGHT[b_mb_type(k16x16, mode, mode)] * lambda_};
         };
-        Choice best = weighted(kPredL0, results_[0].at(k16x16).cost);
-        best.keep_cheaper(weighted(kPredL1, results_[1].at(k16x16).cost));
-        best.keep_cheaper(weighted(kPredBi, bipred_cost<k16x16>(b_bipred_cost<k16x16>(work_, results_), 0)));
-        return {k16x16, {best}, best.cost};
+        forget_measured();
+        Choice best = measure(0, weighted(kPredL0, results_[0].at(k16x16).cost));
+        best.keep_cheaper(measure(0, weighted(kPredL1, results_[1].at(k16x16).cost)));
+        best.keep_cheaper(
+            measure(0, weighted(kPredBi, bipred_cost<k16x16>(b_bipred_cost<k16x16>(work_, results_), 0))));
+        return within_budget({k16x16, {best}, best.cost});
     }
 
     template <BlockSize Size>
@@ -114,29 +123,32 @@ private:
         for (ME_PARTITION_RESULTS& results : results_) me_search_shape<Size>(work_, results);
         const BlockCosts bipredicted = b_bipred_cost<Size>(work_, results_);
         Candidate candidate = {Size, {}, 0};
+        forget_measured();
         for (int half = 0; half < 2; ++half) {
             const int block = half * kPartitionStep[Size];
             Choice& best = candidate.parts[half];
-            best = {Size, kPredL0, handicapped(results_[0].at(Size, block))};
-            best.keep_cheaper({Size, kPredL1, handicapped(results_[1].at(Size, block))});
-            best.keep_cheaper({Size, kPredBi, bipred_cost<Size>(bipredicted, block)});
+            best = measure(half, {Size, kPredL0, handicapped(results_[0].at(Size, block))});
+            best.keep_cheaper(measure(half, {Size, kPredL1, handicapped(results_[1].at(Size, block))}));
+            best.keep_cheaper(measure(half, {Size, kPredBi, bipred_cost<Size>(bipredicted, block)}));
             candidate.cost += best.cost;
         }
         candidate.cost += type_cost(candidate);
-        return candidate;
+        return within_budget(candidate);
     }
 
     Candidate choose_b_sub8x8() {
         for (ME_PARTITION_RESULTS& results : results_) me_search_shape<k8x8>(work_, results);
         Candidate candidate = {k8x8, {}, B_MB_TYPE_WEIGHT[kMbB8x8] * lambda_};
+        forget_measured();
         for (int quadrant = 0; quadrant < 4; ++quadrant) {
             Choice& best = candidate.parts[quadrant];
             best = choose_split(0, quadrant);
-            if (work_.colocated.valid) best.keep_cheaper({k8x8, kPredDirect, direct_cost<k8x8>(4 * quadrant)});
+            if (work_.colocated.valid)
+                best.keep_cheaper(measure(quadrant, {k8x8, kPredDirect, direct_cost<k8x8>(4 * quadrant)}));
             best.keep_cheaper(choose_split(1, quadrant));
         }
         consider_bipred_splits<k8x8>(candidate.parts);
-        if (!work_.has_tool(kToolNoSubPartitions)) {
+        if (!work_.has_tool(kToolNoSubPartitions) && !coder_.sps.bipred_8x8_only) {
             consider_bipred_splits<k8x4>(candidate.parts);
             consider_bipred_splits<k4x8>(candidate.parts);
             consider_bipred_splits<k4x4>(candidate.parts);
@@ -149,12 +161,13 @@ private:
     Choice choose_split(int list, int quadrant) {
         const PredictionMode mode = single_list(list);
         ME_RESULT& unsplit = results_[list].at(k8x8, 4 * quadrant);
-        Choice best = {k8x8, mode, handicapped(unsplit) + sub_type_cost(k8x8, mode)};
+        Choice best = measure(quadrant, {k8x8, mode, handicapped(unsplit) + sub_type_cost(k8x8, mode)});
         if (work_.has_tool(kToolNoSubPartitions)) return best;
 
         const auto try_split = [&]<BlockSize Size>() {
             const ShapeCost split = me_search_shape<Size>(work_, results_[list], quadrant);
-            const int cost = split.cost + split.mv_cost + sub_type_cost(Size, mode);
+            const int cost =
+                measure(quadrant, {Size, mode, split.cost + split.mv_cost + sub_type_cost(Size, mode)}).cost;
             if (cost >= best.cost) return;
             best = {Size, mode, cost};
             unsplit.mv_cost = split.mv_cost;
@@ -180,7 +193,66 @@ private:
         const BlockCosts costs = b_bipred_cost<Size>(work_, results_);
         for (int quadrant = 0; quadrant < 4; ++quadrant)
             best[quadrant].keep_cheaper(
-                {Size, kPredBi, overhead[quadrant] + partition_cost<k8x8>(costs, 4 * quadrant)});
+                measure(quadrant, {Size, kPredBi, overhead[quadrant] + partition_cost<k8x8>(costs, 4 * quadrant)}));
+    }
+
+    void forget_measured() {
+        for (auto& choices : measured_) choices.clear();
+    }
+
+    const Choice& measure(int part, const Choice& choice) {
+        measured_[part].push_back(choice);
+        return choice;
+    }
+
+    // Where the cheapest choices carry more vectors than the macroblock may, the cheapest of those measured that keep
+    // to its budget, or a cost that nothing exceeds.
+    Candidate within_budget(Candidate candidate) const {
+        const int parts = kPartitionCount[candidate.shape];
+        if (vectors_of(candidate) <= work_.vector_budget) return candidate;
+        std::array<PartOptions, 4> options;
+        for (int part = 0; part < parts; ++part)
+            for (const Choice& choice : measured_[part])
+                options[part].push_back({choice.cost, vectors_of(choice, part)});
+        const std::optional<std::array<int, 4>> chosen =
+            cheapest_within(std::span(options).first(parts), work_.vector_budget);
+        if (!chosen) return {candidate.shape, candidate.parts, kSwitchedOffCost};
+
+        candidate.cost = 0;
+        for (int part = 0; part < parts; ++part) {
+            candidate.parts[part] = measured_[part][(*chosen)[part]];
+            candidate.cost += candidate.parts[part].cost;
+        }
+        if (candidate.shape != k16x16) candidate.cost += type_cost(candidate);
+        return candidate;
+    }
+
+    int vectors_of(const Candidate& candidate) const {
+        int vectors = 0;
+        for (int part = 0; part < kPartitionCount[candidate.shape]; ++part)
+            vectors += vectors_of(candidate.parts[part], part);
+        return vectors;
+    }
+
+    // `part` is the 8x8 block of a direct choice.
+    int vectors_of(const Choice& choice, int part) const {
+        if (choice.mode == kPredDirect) return direct_vectors(part);
+        const int lists = choice.mode == kPredBi ? 2 : 1;
+        return lists * (is_sub_partition(choice.size) ? parts_in(k8x8, choice.size) : 1);
+    }
+
+    // One vector for each list that the direct prediction of the 8x8 block uses, for one block or all four.
+    int direct_vectors(int quadrant) const {
+        int vectors = 0;
+        for (const PerBlock<int8_t>& ref_idx : work_.colocated.ref_idx)
+            vectors += ref_idx[4 * quadrant] != kNoReference;
+        return vectors;
+    }
+
+    int direct_vectors() const {
+        int vectors = 0;
+        for (int quadrant = 0; quadrant < 4; ++quadrant) vectors += direct_vectors(quadrant);
+        return vectors;
     }
 
     // Takes the chosen partitions to quarter samples and returns the candidate's new cost.
@@ -281,6 +353,7 @@ private:
     const int lambda_;
     PerList<ME_PARTITION_RESULTS> results_;
     BlockCosts direct_costs_;
+    MeasuredChoices measured_;  // of the partitioning chosen last
 };
 
 }  // namespace

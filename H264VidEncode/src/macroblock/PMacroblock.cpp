@@ -9,6 +9,7 @@
 #include "H264VidEncode/src/macroblock/IntraDecision.h"
 #include "H264VidEncode/src/macroblock/MacroblockLoop.h"
 #include "H264VidEncode/src/macroblock/StoreMotion.h"
+#include "H264VidEncode/src/macroblock/VectorBudget.h"
 #include "H264VidEncode/src/motion/InterPrediction.h"
 
 namespace encoder {
@@ -58,23 +59,25 @@ private:
         return mb_skip_test(slice_, work_, coder_);
     }
 
-    void consider(BlockSize shape, int cost) {
-        if (cost >= best_cost_) return;
+    void consider(BlockSize shape, int cost, int vectors) {
+        if (cost >= best_cost_ || vectors > work_.vector_budget) return;
         best_.shape = shape;
         best_cost_ = cost;
     }
 
+    // P_Skip and 16x16 carry one vector, which the budget always leaves.
     void choose_partitioning() {
         best_cost_ = results_.at(k16x16).cost;
         bool halves_may_win = true;
         if (!work_.has_tool(kToolNo8x8)) {
             const int cost_8x8 = search_8x8();
-            consider(k8x8, cost_8x8);
+            const int cost_within_budget = splits_within_budget(cost_8x8);
+            consider(k8x8, cost_within_budget, split_vectors());
             halves_may_win = halves_may_beat_16x16(cost_8x8);
         }
         if (halves_may_win || work_.has_tool(kToolAlwaysSearchHalves)) {
-            if (!work_.has_tool(kToolNo16x8)) consider(k16x8, me_search_shape<k16x8>(work_, results_).cost);
-            if (!work_.has_tool(kToolNo8x16)) consider(k8x16, me_search_shape<k8x16>(work_, results_).cost);
+            if (!work_.has_tool(kToolNo16x8)) consider(k16x8, me_search_shape<k16x8>(work_, results_).cost, 2);
+            if (!work_.has_tool(kToolNo8x16)) consider(k8x16, me_search_shape<k8x16>(work_, results_).cost, 2);
         }
         if (work_.has_tool(kToolRefineWinnerOnly)) best_cost_ = me_refine_partitions(work_, results_, best_.shape);
     }
@@ -83,18 +86,25 @@ private:
         me_search_shape<k8x8>(work_, results_);
         int total = 0;
         for (int quadrant = 0; quadrant < 4; ++quadrant) total += choose_split(quadrant);
-        const SEQUENCE_PARAMETER_SET& sps = coder_.sps;
-        const bool limited = sps.profile_idc == kProfileBaseline && sps.level_idc < kFirstLevelWithoutRectLimit;
-        return limited && total < best_cost_ && !check_sub_mb_rect_size(results_) ? kSwitchedOffCost : total;
+        return limits_rect_size() && total < best_cost_ && !check_sub_mb_rect_size(results_) ? kSwitchedOffCost : total;
+    }
+
+    bool limits_rect_size() const {
+        return coder_.sps.profile_idc == kProfileBaseline && coder_.sps.level_idc < kFirstLevelWithoutRectLimit;
     }
 
     int choose_split(int quadrant) {
         int best_cost = results_.at(k8x8, 4 * quadrant).cost += kUnsplitSubMbBits * lambda_;
         results_.split_type[quadrant] = k8x8;
+        splits_[quadrant].clear();
+        splits_[quadrant].push_back({best_cost, 1});
+        split_sizes_[quadrant][0] = k8x8;
         if (work_.has_tool(kToolNoSubPartitions)) return best_cost;
 
         const auto try_split = [&]<BlockSize Size>() {
             const int cost = me_search_shape<Size>(work_, results_, quadrant).cost;
+            split_sizes_[quadrant][splits_[quadrant].size()] = Size;
+            splits_[quadrant].push_back({cost, parts_in(k8x8, Size)});
             if (cost >= best_cost) return;
             best_cost = cost;
             results_.split_type[quadrant] = Size;
@@ -103,6 +113,26 @@ private:
         try_split.operator()<k8x4>();
         try_split.operator()<k4x8>();
         return best_cost;
+    }
+
+    int split_vectors() const {
+        int vectors = 0;
+        for (BlockSize size : results_.split_type) vectors += parts_in(k8x8, size);
+        return vectors;
+    }
+
+    // Where the chosen splits carry too many vectors, the cheapest of those measured that keep to the budget.
+    int splits_within_budget(int cost_8x8) {
+        if (cost_8x8 == kSwitchedOffCost || split_vectors() <= work_.vector_budget) return cost_8x8;
+        const std::optional<std::array<int, 4>> chosen = cheapest_within(splits_, work_.vector_budget);
+        if (!chosen) return kSwitchedOffCost;
+        int total = 0;
+        for (int quadrant = 0; quadrant < 4; ++quadrant) {
+            const int option = (*chosen)[quadrant];
+            results_.split_type[quadrant] = split_sizes_[quadrant][option];
+            total += splits_[quadrant][option].cost;
+        }
+        return limits_rect_size() && !check_sub_mb_rect_size(results_) ? kSwitchedOffCost : total;
     }
 
     // Two halves predict no better than four quarters, and save at most the vectors of two of them.
@@ -147,6 +177,9 @@ private:
     PCandidate best_;
     int best_cost_ = 0;
     ME_PARTITION_RESULTS results_;
+    // Each 8x8 block's partitionings as measured, in order, and their sizes.
+    std::array<PartOptions, 4> splits_;
+    std::array<std::array<BlockSize, 4>, 4> split_sizes_;
 };
 
 }  // namespace

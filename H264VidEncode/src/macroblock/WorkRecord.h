@@ -96,6 +96,7 @@ struct MB_WORK_RECORD {
     uint32_t tool_mask = 0;
     MbQuantiser quantiser;
     const LOWRES_MACROBLOCK* lowres_mb = nullptr;
+    int vector_budget = 0;  // the most motion vectors that it may carry, at least 1
 
     // What it may be predicted from.
     IntraAvailability intra;

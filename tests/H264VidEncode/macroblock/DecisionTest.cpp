@@ -2,10 +2,15 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <span>
 
 #include "H264VidEncode/src/bitstream/MacroblockWriter.h"
 #include "H264VidEncode/src/macroblock/RateDistortion.h"
 #include "H264VidEncode/src/macroblock/Residual.h"
+#include "H264VidEncode/src/macroblock/VectorBudget.h"
 #include "host/Clip.h"
 #include "tests/H264VidEncode/roundtrip/CoreDriver.h"
 
@@ -240,6 +245,50 @@ TEST(RateDistortion, CostIsTheSquaredErrorPlusTheWeightedBitsOfATrial) {
     }
     EXPECT_THAT((std::array{RD_LAMBDA[0], RD_LAMBDA[2], RD_LAMBDA[12], RD_LAMBDA[30], RD_LAMBDA[51]}),
                 testing::ElementsAre(14, 22, 230, 14745, 1887436));
+}
+
+// Every pick of one option per part, tried one by one.
+int64_t CheapestByTrial(std::span<const PartOptions> parts, int budget) {
+    int64_t best = INT64_MAX;
+    std::array<int, 4> pick{};
+    while (true) {
+        int64_t cost = 0;
+        int vectors = 0;
+        for (size_t part = 0; part < parts.size(); ++part) {
+            cost += parts[part][pick[part]].cost;
+            vectors += parts[part][pick[part]].vectors;
+        }
+        if (vectors <= budget) best = std::min(best, cost);
+        size_t part = 0;
+        while (part < parts.size() && ++pick[part] == parts[part].size()) pick[part++] = 0;
+        if (part == parts.size()) return best;
+    }
+}
+
+TEST(VectorBudget, TheCheapestPickWithinTheBudgetIsFound) {
+    std::minstd_rand random(7);
+    for (int trial = 0; trial < 200; ++trial) {
+        const size_t count = trial % 2 ? 4 : 2;
+        std::array<PartOptions, 4> parts;
+        for (size_t part = 0; part < count; ++part)
+            for (int option = 0; option < 1 + int(random() % kMaxOptionsPerPart); ++option)
+                parts[part].push_back({int(random() % 1000), 1 + int(random() % 8)});
+        const int budget = int(random() % 20);
+        const std::span<const PartOptions> used = std::span(parts).first(count);
+
+        const int64_t expected = CheapestByTrial(used, budget);
+        const std::optional<std::array<int, 4>> chosen = cheapest_within(used, budget);
+        ASSERT_EQ(chosen.has_value(), expected != INT64_MAX) << trial;
+        if (!chosen) continue;
+        int64_t cost = 0;
+        int vectors = 0;
+        for (size_t part = 0; part < count; ++part) {
+            cost += used[part][(*chosen)[part]].cost;
+            vectors += used[part][(*chosen)[part]].vectors;
+        }
+        EXPECT_EQ(cost, expected) << trial;
+        EXPECT_LE(vectors, budget) << trial;
+    }
 }
 
 }  // namespace
