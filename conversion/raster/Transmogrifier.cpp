@@ -55,6 +55,9 @@ bool CTransmogrifier::RasterIsSmallerThanPicture() const {
 }
 
 CMResult CTransmogrifier::ChoosePassThrough(const RasterLayout& layout) {
+    // A formatter reads and writes whole lines of pixels, so a layout whose line has no size here, as an RGB order of
+    // neither three nor four samples, would have it cross buffers sized for nothing.
+    if (layout.LineBytes() == 0) return kCmUnsupportedComponentOrder;
     if (CMResult error = CheckEncodable(format_.HoldsOneField())) return error;
     hostLayout_ = layout;
     toCodecRoutine_ = [this] { return PassThroughAdaptation(); };

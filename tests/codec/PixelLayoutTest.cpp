@@ -86,6 +86,30 @@ TEST_P(PixelLayouts, AnRgbOrderThatOnlyTheHostKnowsIsBlueFirst) {
     }
 }
 
+// An RGB order of neither three nor four samples leaves the raster's lines without a size, and is refused when the
+// codec is set up, in both directions, before a pixel is read.
+TEST_P(PixelLayouts, AnRgbOrderOfNoKnownPixelSizeIsRefusedAtSetUp) {
+    const std::vector<Sample> reference = EncodeBars(host::kYuv8);
+    for (const host::PixelLayout& layout : host::kPixelLayouts) {
+        if (!layout.rgb) continue;
+        for (const auto order : {DF_ColorComponentOrder_t::YCbYCr, DF_ColorComponentOrder_t{0x8000}}) {
+            SCOPED_TRACE(testing::Message() << layout.name << " order " << uint32_t(order));
+            host::RawFormat raw = Raw(format_, layout);
+            auto& edit = static_cast<host::DataFormat&>(*raw.object);
+            edit.BeginEdit();
+            Set(edit, DFA_ColorComponentOrder, order);
+            edit.EndEdit();
+            const auto bars = [bars = Bars(layout)](int) { return bars; };
+            EXPECT_EQ(FailureOf([&] { Encode(format_, raw, bars, 1); }).first, 11u);
+            // High-definition formats refuse to decode to 16-bit RGB whatever its order.
+            const bool decodes = IsSd() || layout.componentType != Word16;
+            if (decodes) {
+                EXPECT_EQ(FailureOf([&] { Play(format_, raw, reference); }).first, 11u);
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Module, PixelLayouts, testing::Values(3491, 3467), testing::PrintToStringParamName());
 
 }  // namespace
