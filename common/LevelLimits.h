@@ -38,4 +38,11 @@ inline constexpr LevelLimits kLevelLimits[] = {
 };
 // clang-format on
 
+// The row of `levelIdc`, or null for a level that the table does not hold.
+constexpr const LevelLimits* FindLevelLimits(int levelIdc) {
+    for (const LevelLimits& limits : kLevelLimits)
+        if (limits.levelIdc == levelIdc) return &limits;
+    return nullptr;
+}
+
 }  // namespace h264

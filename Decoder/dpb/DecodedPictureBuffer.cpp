@@ -21,9 +21,8 @@ uint32_t MaxDpbMbs(const DECODER_SPS_STRUCTURE& sps) {
     if (sps.level_idc >= kLevel6 && sps.level_idc <= kLevel62) return 696'320;
     // Level 4.2 got its larger buffer only with the High profile.
     const int level = sps.level_idc == kLevel42 && sps.profile_idc != kProfileHigh ? kLevel4 : sps.level_idc;
-    for (const h264::LevelLimits& limits : h264::kLevelLimits)
-        if (limits.levelIdc == level) return limits.maxDpbMbs;
-    return 0;
+    const h264::LevelLimits* limits = h264::FindLevelLimits(level);
+    return limits ? limits->maxDpbMbs : 0;
 }
 
 }  // namespace

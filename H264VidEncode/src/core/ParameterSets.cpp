@@ -25,10 +25,9 @@ int vertical_mv_range(int level) {
 // MaxMvsPer2Mb and MinLumaBiPredSize of the level_idc written (H.264 Table A-1, A.3.3). Levels 1b and 1.1 set
 // neither.
 void set_motion_limits(SEQUENCE_PARAMETER_SET& sps) {
-    for (const h264::LevelLimits& limits : h264::kLevelLimits) {
-        if (limits.levelIdc != sps.level_idc) continue;
-        sps.max_mvs_per_2mb = limits.maxMvsPer2Mb;
-        sps.bipred_8x8_only = limits.minLumaBiPred8x8;
+    if (const h264::LevelLimits* limits = h264::FindLevelLimits(sps.level_idc)) {
+        sps.max_mvs_per_2mb = limits->maxMvsPer2Mb;
+        sps.bipred_8x8_only = limits->minLumaBiPred8x8;
     }
 }
 
